@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs a Windows program in the test session's private Wine prefix and display
+# (started by scripts/wine-session.sh). Used as CMake's cross-compiling emulator.
+here=$(cd "$(dirname "$0")" && pwd)
+session=${PAVO_WINE_DIR:-$here/../build/wine}
+if [ ! -f "$session/env" ]; then
+  echo "wine-run: no Wine session in $session (run scripts/wine-session.sh start)" >&2
+  exit 125
+fi
+. "$session/env"
+exec wine "$@"

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# A private Wine session for the tests: its own prefix, Xvfb display and
+# persistent wineserver, all under the session folder, stopped by process id.
+#   wine-session.sh start [DIR]   prepare (once) a template prefix and start
+#   wine-session.sh stop  [DIR]   stop the server and the display
+#   wine-session.sh clone NAME    copy the template prefix for a destructive test
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+cmd=${1:-start}
+session=${2:-${PAVO_WINE_DIR:-$here/../build/wine}}
+mkdir -p "$session"
+session=$(cd "$session" && pwd)
+
+pin_env() {
+  cat > "$session/env" <<ENV
+export WINEPREFIX="$session/prefix" WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe,winebrowser.exe=d"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
+export DISPLAY=":$(cat "$session/display")"
+export PAVO_WINE_DIR="$session"
+ENV
+}
+
+start_display() {
+  if [ -f "$session/xvfb.pid" ] && kill -0 "$(cat "$session/xvfb.pid")" 2>/dev/null; then return; fi
+  rm -f "$session/display"
+  exec 3> "$session/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset > "$session/xvfb.log" 2>&1 &
+  echo $! > "$session/xvfb.pid"
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$session/display" ] && break; sleep 0.1; done
+  [ -s "$session/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+}
+
+make_prefix() {
+  [ -f "$session/prefix/.pavo-ready" ] && return
+  rm -rf "$session/prefix"
+  . "$session/env"
+  wineboot -i > "$session/wineboot.log" 2>&1
+  cat > "$session/settings.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+[HKEY_CURRENT_USER\Software\Wine\DllOverrides]
+"winemenubuilder.exe"=""
+"winebrowser.exe"=""
+"mscoree"=""
+"mshtml"=""
+[HKEY_LOCAL_MACHINE\Software\Wine\Drives]
+"d:"="cdrom"
+"a:"="floppy"
+REG
+  wine regedit /S "$session/settings.reg" </dev/null >/dev/null 2>&1
+  cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  mkdir -p "$session/cd"
+  ln -sfn "$session/cd" "$WINEPREFIX/dosdevices/d:"
+  wineserver -k || true
+  wineserver -w || true
+  touch "$session/prefix/.pavo-ready"
+}
+
+case "$cmd" in
+  start)
+    start_display
+    pin_env
+    make_prefix
+    . "$session/env"
+    wineserver -p
+    # Warm up with stdio on /dev/null: services started now must not hold ctest's pipes.
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    if [ -f "$session/keeper.exe" ]; then
+      wine "$session/keeper.exe" </dev/null >/dev/null 2>&1 &
+    fi
+    echo "wine session: $session (DISPLAY $DISPLAY)"
+    ;;
+  stop)
+    if [ -f "$session/env" ]; then
+      . "$session/env"
+      wineserver -k 2>/dev/null || true
+    fi
+    if [ -f "$session/xvfb.pid" ]; then
+      kill "$(cat "$session/xvfb.pid")" 2>/dev/null || true
+      rm -f "$session/xvfb.pid"
+    fi
+    ;;
+  *)
+    echo "usage: wine-session.sh start|stop [DIR]" >&2; exit 2 ;;
+esac
