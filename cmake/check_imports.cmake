@@ -1,5 +1,5 @@
-# Prints the runtime's size and fails the build when it imports a DLL that is
-# not part of Windows.
+# Prints the executable's size and fails the build when it imports a DLL that
+# is not part of Windows, or (CHECK_MARKER) when it holds the package marker.
 set(allowed kernel32.dll user32.dll gdi32.dll comctl32.dll comdlg32.dll advapi32.dll
     shell32.dll ole32.dll version.dll)
 execute_process(COMMAND i686-w64-mingw32-objdump -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
@@ -24,4 +24,14 @@ get_filename_component(name ${EXE} NAME)
 message(STATUS "${name}: ${size} bytes (${kb} KB); imports: ${list}")
 if(bad)
   message(FATAL_ERROR "${name} imports non-system DLLs: ${bad}")
+endif()
+# The package search takes the first marker after offset 1020: the runtime's
+# own bytes must never contain one.
+if(CHECK_MARKER)
+  file(READ ${EXE} hex HEX)
+  string(FIND "${hex}" "777767542948" at)
+  if(NOT at EQUAL -1)
+    math(EXPR at "${at} / 2")
+    message(FATAL_ERROR "${name} contains the package marker at byte ${at}")
+  endif()
 endif()

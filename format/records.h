@@ -7,6 +7,8 @@
 // ---- Container -------------------------------------------------------------
 constexpr uint8_t PACKAGE_MARKER[6] = {0x77, 0x77, 0x67, 0x54, 0x29, 0x48};
 constexpr size_t PACKAGE_MARKER_SIZE = 6;
+constexpr uint16_t PACKAGE_MARKER_WORD = 0x7777;
+constexpr uint32_t PACKAGE_MARKER_DWORD = 0x48295467;
 constexpr uint32_t SCAN_START = 1012;        // first byte the marker search reads
 constexpr uint32_t SCAN_LIMIT = 198988;      // at most this many bytes are read
 constexpr uint32_t MARKER_FIRST_OFFSET = 1020;

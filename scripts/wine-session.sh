@@ -69,7 +69,8 @@ case "$cmd" in
     pin_env
     make_prefix
     . "$session/env"
-    wineserver -p
+    # The persistent server must not hold the caller's output open.
+    wineserver -p </dev/null >/dev/null 2>&1
     # Warm up with stdio on /dev/null: services started now must not hold ctest's pipes.
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     if [ -f "$session/keeper.exe" ]; then

@@ -80,8 +80,10 @@ Bytes compressStream(uint8_t method, const Bytes& plain, int level) {
         unsigned int packed = unsigned(std::min<size_t>(bound, 0xFFFFFFFFu));
         out.resize(1 + packed);
         int blockSize = level == 0 ? 9 : std::max(1, std::min(9, level));
-        int rc = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data() + 1), &packed,
-                                          const_cast<char*>(reinterpret_cast<const char*>(plain.data())),
+        // libbzip2 refuses a null source even for no bytes; an empty vector may give one.
+        static char nothing = 0;
+        char* source = plain.empty() ? &nothing : const_cast<char*>(reinterpret_cast<const char*>(plain.data()));
+        int rc = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data() + 1), &packed, source,
                                           unsigned(plain.size()), blockSize, 0, 0);
         if (rc != BZ_OK) throw std::runtime_error("bzip2 compression failed");
         out.resize(1 + packed);

@@ -73,6 +73,12 @@ TEST(EncodeRecord, CompressedRecordInflatesToThePayload) {
     Bytes bz = compressStream(STREAM_BZIP2, payload);
     EXPECT_EQ(0, memcmp(bz.data() + 1, "BZh9", 4));
     EXPECT_EQ(0, memcmp(compressStream(STREAM_BZIP2, payload, 1).data() + 1, "BZh1", 4));
+    // An empty file still gets a whole stream (libbzip2 refuses a null source).
+    Bytes emptyZ = compressStream(STREAM_ZLIB, {});
+    EXPECT_EQ(hexBytes("01 78"), Bytes(emptyZ.begin(), emptyZ.begin() + 2));
+    Bytes emptyBz = compressStream(STREAM_BZIP2, {});
+    ASSERT_GT(emptyBz.size(), 4u);
+    EXPECT_EQ(0, memcmp(emptyBz.data() + 1, "BZh9", 4));
     EXPECT_EQ(hexBytes("38 14 02 00 03 00 00 00 41 42 00"), encodeRecord(RECORD_TITLE, textBytes(std::string("AB") + '\0'), 0, 2));
 }
 

@@ -1,0 +1,69 @@
+// The installation engine over the installer state: destinations, checks,
+// preparation, one item per step, fonts, and the end of the install loop.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+#include "runtime/startup/installer_state.h"
+
+// The current language's item list: its first entry (writable: the engine
+// records statuses and marks in it) and the end of its record.
+uint8_t* firstItem();
+const uint8_t* itemListEnd();
+
+// ---- Destinations and checks -----------------------------------------------
+// Writes the item's full destination into workPath; returns the in-use answer,
+// which is always 0: a destination in use shows itself when its replacement is
+// denied, for every kind alike. An item whose name would leave its folder, or
+// whose path does not fit, resolves to an empty workPath and sets the fault.
+int resolveDestination(const uint8_t* item);
+// After resolveDestination: 0, MSG_FILE_CORRUPT (a name that would leave its
+// folder: damaged data) or MSG_CANNOT_CREATE (the path does not fit).
+int resolutionFault();
+// Records a resolution fault as the installation's failure.
+void reportResolutionFault(const uint8_t* item);
+// A file (not a folder) at path, with its attributes and the low half of its size.
+bool findExistingFile(const char* path, DWORD* attributes, DWORD* sizeLow);
+// 1 when a file exists at path and cannot be opened for reading and writing.
+int isFileLocked(const char* path);
+// 0 usable (destinationDir ends with a backslash), -1 creation declined, or 5.
+int validateDestination();
+// 0, 1 when a level could neither be entered nor created, -1 without memory.
+int createFolderChain(const char* path);
+// Free KB for the user on path's volume, -1 unknown, -2 for 4 TiB or more.
+int queryFreeSpace(const char* path, uint32_t* clusterKb);
+// 1 when the destination's drive lacks room for the installation.
+int checkDiskSpace();
+
+// ---- Preparation -------------------------------------------------------------
+int prepareInstallation();
+int checkVersionAndLanguage(const uint8_t* item);
+int setErrorFileName(const char* text);
+
+// ---- One item per call -------------------------------------------------------
+// 1 when an item was dealt with, 0 when none is left or the installation stopped.
+int installNextItem();
+void replaceFile(uint8_t* item, const char* tempPath);
+void settleLockedFile(uint8_t* item, const char* tempPath);
+int confirmDataError();
+void addSharedReference();
+void callRegistrationEntry(int registerIt);
+
+// What the install step shows and makes around each item. The wizard's
+// progress page and the shortcut code fill these in; null means nothing.
+struct InstallCallbacks {
+    void (*showProgressFile)(const char* path);
+    void (*showProgressPercent)(unsigned percent);
+    void (*makeDesktopShortcut)(uint8_t* item);
+};
+extern InstallCallbacks installCallbacks;
+
+// ---- Fonts ------------------------------------------------------------------
+void readFontName(const char* path, char* name);
+void installFont(const char* path);
+void removeFont(const char* path);
+
+// ---- The end of the install loop ----------------------------------------------
+// Closes the package reader. The registration steps, the uninstall log and the
+// shortcuts of the program group are added to it with their own work.
+void finaliseInstallation();

@@ -1,0 +1,334 @@
+// File installation, one item per call: each file is decoded into a ".$$A"
+// file beside its destination, checked, and only then put in place.
+#include <windows.h>
+
+#include "format/byte_order.h"
+#include "runtime/engine/buffers.h"
+#include "runtime/engine/engine.h"
+#include "runtime/engine/item_list.h"
+#include "runtime/engine/path_logic.h"
+#include "runtime/package/file_ops_win.h"
+#include "runtime/package/language.h"
+#include "runtime/package/stream_decoder_win.h"
+#include "runtime/package/volume_reader_win.h"
+#include "runtime/startup/deferred_replace_win.h"
+#include "runtime/text/message_box.h"
+#include "runtime/text/message_format.h"
+
+InstallCallbacks installCallbacks;
+
+namespace {
+
+constexpr char TEMPORARY_EXTENSION[] = ".$$A";
+constexpr uint32_t COMPARE_BUFFER = 16384;
+constexpr uint32_t COMPARE_CHUNK = 8192;
+constexpr const char SHARED_DLLS_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+constexpr uint16_t LOG_END_TYPE = 0x7F7F;
+
+enum Step { STEP_STOP = 0, STEP_DONE = 1, STEP_SKIP = 2 };
+
+bool opensForReading(const char* path) {
+    HANDLE file = openFile(path, FILE_READ);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    closeFile(file);
+    return true;
+}
+
+bool isDenied(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+void finishItem(uint8_t* item, unsigned percent) {
+    if (installCallbacks.makeDesktopShortcut) installCallbacks.makeDesktopShortcut(item);
+    if (installCallbacks.showProgressPercent) installCallbacks.showProgressPercent(percent);
+}
+
+void fail(int code, const char* named) {
+    state.installResult = code;
+    lstrcpynA(state.errorFileName, named, PATH_CAPACITY);
+}
+
+// An existing uninstaller whose log accepts this installation's log behind it.
+bool uninstallerTakesLog(const char* path) {
+    HANDLE file = openFile(path, FILE_READ);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    uint8_t tail[8];
+    bool takes = fileLength(file) >= 8 && seekFromEnd(file, -8) != INVALID_SET_FILE_POINTER &&
+                 readExact(file, tail, 8) == 0 && getU16(tail) == LOG_END_TYPE &&
+                 (getU16(tail + 2) & END_FLAG_LOG_COMPLETE);
+    closeFile(file);
+    return takes;
+}
+
+// The temporary name beside workPath that no file holds yet, in scratchPath;
+// false (scratchPath empty, the failure recorded) when there is none.
+bool chooseTemporaryName() {
+    char* temp = state.scratchPath;
+    if (!copyText(temp, PATH_CAPACITY, state.workPath) || !replaceExtension(temp, PATH_CAPACITY, TEMPORARY_EXTENSION)) {
+        fail(MSG_CANNOT_CREATE, state.workPath);
+        temp[0] = 0;
+        return false;
+    }
+    while (GetFileAttributesA(temp) != INVALID_FILE_ATTRIBUTES) {
+        if (!advanceTemporaryName(temp)) {
+            // Every name up to ".$$Z" is taken: none of them is ours to delete.
+            fail(MSG_CANNOT_CREATE, temp);
+            temp[0] = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Decodes the item's stream into the open temporary file. STEP_DONE on
+// success; a cancel (the page result Exit) stops without a failure code.
+int decodeInto(HANDLE temp, const uint8_t* item, uint32_t* size, uint32_t* sum) {
+    int seek = seekPackageData(itemDataOffset(item));
+    if (seek != 0) {
+        state.installResult = seek;
+        return STEP_STOP;
+    }
+    int decoded = decodeStreamToFile(temp, &state.volumeHandle, itemPackedSize(item), size, sum);
+    if (state.pageResult == PAGE_RESULT_EXIT) return STEP_STOP;
+    if (decoded != 0) {
+        fail(MSG_DAMAGED_PACKAGE, state.workPath);
+        return STEP_STOP;
+    }
+    return STEP_DONE;
+}
+
+void setTimes(HANDLE file, const uint8_t* item) {
+    uint32_t t[6];
+    if (!itemFileTimes(item, t)) return;
+    FILETIME created = {t[0], t[1]}, accessed = {t[2], t[3]}, written = {t[4], t[5]};
+    SetFileTime(file, &created, &accessed, &written);
+}
+
+void defer(uint8_t* item, const char* tempPath) {
+    if (scheduleReplace(state.workPath, tempPath)) {
+        state.restartRequired = true;
+        setItemStatus(item, STATUS_DEFERRED);
+    } else {
+        // Never to be replaced: a failure, and the temporary file goes.
+        setItemStatus(item, STATUS_ACCESS_DENIED);
+    }
+}
+
+// One item from the cursor: STEP_DONE, STEP_STOP or STEP_SKIP.
+int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
+    uint32_t flags = itemFlags(item);
+    uint32_t kind = itemKind(item);
+    // Resolution reports no destination in use: a locked one shows itself when
+    // replaceFile is denied, and settleLockedFile decides there.
+    resolveDestination(item);
+    if (resolutionFault()) {
+        reportResolutionFault(item);
+        return STEP_STOP;
+    }
+    if (!state.workPath[0]) return STEP_SKIP;
+
+    bool uninstaller = (inputStatus & UNINSTALLER_ITEM) != 0;
+    if (uninstaller) {
+        lstrcpynA(state.uninstallerPath, state.workPath, PATH_CAPACITY);
+        // Without the uninstaller's program there is nothing to install here
+        // and nothing to receive the log.
+        if (!state.uninstallerImage || state.uninstallerImageSize == 0) {
+            state.uninstallerPath[0] = 0;
+            return STEP_SKIP;
+        }
+        if (state.currentLanguageBlock && (state.currentLanguageBlock[lang::OPTIONS] & OPTION_APPEND_UNINSTALLER)) {
+            if (uninstallerTakesLog(state.workPath)) return STEP_SKIP;
+            state.uninstallerPath[0] = 0;
+        }
+    }
+    // Preparation kept an existing file here; only its shortcuts remain to be made.
+    bool kept = (flags & ITEM_KEPT_EXISTING) != 0;
+    if ((flags & ITEM_ONLY_IF_ABSENT) && !kept && opensForReading(state.workPath)) return STEP_SKIP;
+
+    unsigned percent = unsigned(100u * uint32_t(state.itemIndex + 1) / state.currentItemCount);
+    if (flags & ITEM_NOT_COPIED) {
+        finishItem(item, percent);
+        return STEP_DONE;
+    }
+    if (flags & ITEM_FOLDER) {
+        createFolderChain(state.workPath);
+        finishItem(item, percent);
+        return STEP_DONE;
+    }
+
+    state.installResult = 0;
+    if (getText(5, 2)[0] && installCallbacks.showProgressFile) installCallbacks.showProgressFile(state.workPath);
+    if ((flags & ITEM_SELF_REGISTER) && isSelfRegisteringLibrary(state.workPath) && opensForReading(state.workPath))
+        callRegistrationEntry(0);
+    createFolderChain(state.workPath);
+
+    if (!chooseTemporaryName()) return STEP_STOP;
+    *temp = createOutputFile(state.scratchPath);
+    if (*temp == INVALID_HANDLE_VALUE) {
+        fail(MSG_CANNOT_CREATE, state.scratchPath);
+        state.scratchPath[0] = 0;
+        return STEP_STOP;
+    }
+
+    if (uninstaller) {
+        int written = writeExact(*temp, state.uninstallerImage, state.uninstallerImageSize);
+        if (written != 0) {
+            DWORD error = GetLastError();
+            bool full = written == 3 || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+            fail(full ? 20 : 19, state.workPath);
+            return STEP_STOP;
+        }
+        if (decodeInto(*temp, item, nullptr, nullptr) != STEP_DONE) return STEP_STOP;
+        closeFile(*temp);
+        *temp = INVALID_HANDLE_VALUE;
+    } else {
+        uint32_t size = 0, sum = 0;
+        if (decodeInto(*temp, item, &size, &sum) != STEP_DONE) return STEP_STOP;
+        if (flags & ITEM_SET_TIMES) setTimes(*temp, item);
+        closeFile(*temp);
+        *temp = INVALID_HANDLE_VALUE;
+        if ((size != itemFileSize(item) || sum != itemChecksum(item)) && !confirmDataError()) return STEP_STOP;
+    }
+
+    bool locked = false;
+    if (kind == DEST_FONTS && findExistingFile(state.workPath, nullptr, nullptr)) {
+        removeFont(state.workPath);
+        locked = isFileLocked(state.workPath) != 0;
+    }
+    if (locked) defer(item, state.scratchPath);
+    else replaceFile(item, state.scratchPath);
+    if (itemStatus(item) == STATUS_ACCESS_DENIED) {
+        fail(22, state.workPath);
+        return STEP_STOP;
+    }
+    if (state.installResult != 0) return STEP_STOP;
+
+    state.scratchPath[0] = 0;
+    if (uninstaller) setItemStatus(item, 0);
+    if (kind != DEST_INSTALL_PATH && (flags & ITEM_SHARED)) addSharedReference();
+    if (kind == DEST_FONTS) installFont(state.workPath);
+    if (flags & ITEM_SCREEN_SAVER) state.screenSaverItem = item;
+    finishItem(item, percent);
+    return STEP_DONE;
+}
+
+}  // namespace
+
+int installNextItem() {
+    HANDLE temp = INVALID_HANDLE_VALUE;
+    int result = STEP_STOP;
+    state.scratchPath[0] = 0;
+    const uint8_t* end = itemListEnd();
+    for (;;) {
+        state.itemIndex += 1;
+        if (state.itemIndex < 0 || uint32_t(state.itemIndex) >= state.currentItemCount || !state.itemCursor ||
+            state.itemCursor >= end) {
+            result = STEP_STOP;
+            break;
+        }
+        uint8_t* item = state.itemCursor;
+        state.itemCursor = nextItem(item, end);
+        uint16_t inputStatus = itemStatus(item);
+        setItemStatus(item, 0);
+        result = processItem(item, inputStatus, &temp);
+        if (result != STEP_SKIP) break;
+    }
+    if (temp != INVALID_HANDLE_VALUE) closeFile(temp);
+    if (result == STEP_STOP && state.scratchPath[0]) DeleteFileA(state.scratchPath);
+    return result;
+}
+
+void replaceFile(uint8_t* item, const char* tempPath) {
+    setItemStatus(item, STATUS_ACCESS_DENIED);
+    const char* destination = state.workPath;
+    DWORD attributes = GetFileAttributesA(destination);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetFileAttributesA(destination, attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+        if (!DeleteFileA(destination)) {
+            SetFileAttributesA(destination, attributes);
+            settleLockedFile(item, tempPath);
+            return;
+        }
+        if (!MoveFileA(tempPath, destination)) return;
+        DWORD now = GetFileAttributesA(destination);
+        if (now != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(destination, now | FILE_ATTRIBUTE_READONLY);
+        setItemStatus(item, STATUS_UPDATED);
+        return;
+    }
+    bool existed = DeleteFileA(destination) != 0;
+    if (!existed && isDenied(GetLastError())) {
+        settleLockedFile(item, tempPath);
+        return;
+    }
+    if (!MoveFileA(tempPath, destination)) return;
+    setItemStatus(item, existed ? STATUS_UPDATED : STATUS_INSTALLED);
+}
+
+void settleLockedFile(uint8_t* item, const char* tempPath) {
+    bool identical = false;
+    HANDLE destination = openFile(state.workPath, FILE_READ);
+    if (destination != INVALID_HANDLE_VALUE) {
+        uint32_t left = fileLength(destination);
+        HANDLE fresh = INVALID_HANDLE_VALUE;
+        uint8_t* buffer = nullptr;
+        if (left == itemFileSize(item) && (fresh = openFile(tempPath, FILE_READ)) != INVALID_HANDLE_VALUE &&
+            allocateBuffer(COMPARE_BUFFER, &buffer)) {
+            identical = true;
+            while (left > 0 && identical) {
+                uint32_t n = left < COMPARE_CHUNK ? left : COMPARE_CHUNK;
+                identical = readExact(destination, buffer, n) == 0 && readExact(fresh, buffer + COMPARE_CHUNK, n) == 0 &&
+                            memcmp(buffer, buffer + COMPARE_CHUNK, n) == 0;
+                left -= n;
+            }
+        }
+        releaseBuffer(&buffer);
+        if (fresh != INVALID_HANDLE_VALUE) closeFile(fresh);
+        closeFile(destination);
+    }
+    if (identical) {
+        DeleteFileA(tempPath);
+        setItemStatus(item, STATUS_UPDATED);
+        return;
+    }
+    defer(item, tempPath);
+}
+
+int confirmDataError() {
+    if (state.ignoreDataErrors) return 1;
+    char* buffer = nullptr;
+    bool yes = false;
+    if (allocateBuffer(ERROR_MESSAGE_CAPACITY, &buffer)) {
+        substitutePlaceholder(buffer, ERROR_MESSAGE_CAPACITY, getText(GROUP_MESSAGES, 32), "%s", state.workPath);
+        yes = showMessage(buffer, MB_YESNO | MB_ICONQUESTION) == IDYES;
+        releaseBuffer(&buffer);
+    }
+    if (yes) return 1;
+    fail(21, state.workPath);
+    return 0;
+}
+
+void addSharedReference() {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    uint8_t value[4] = {0, 0, 0, 0};
+    DWORD type = 0, size = sizeof value;
+    if (RegQueryValueExA(key, state.workPath, nullptr, &type, value, &size) == ERROR_SUCCESS) {
+        putU32(value, getU32(value) + 1);
+        RegSetValueExA(key, state.workPath, 0, type, value, size);
+    } else {
+        putU32(value, 1);
+        RegSetValueExA(key, state.workPath, 0, REG_DWORD, value, sizeof value);
+    }
+    RegCloseKey(key);
+}
+
+void callRegistrationEntry(int registerIt) {
+    HMODULE library = LoadLibraryA(state.workPath);
+    if (reinterpret_cast<UINT_PTR>(library) < 32) return;
+    typedef HRESULT(WINAPI * Entry)();
+    Entry entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(
+        GetProcAddress(library, registerIt ? "DllRegisterServer" : "DllUnregisterServer")));
+    if (entry) entry();
+    FreeLibrary(library);
+}

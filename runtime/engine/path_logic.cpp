@@ -1,0 +1,121 @@
+// Portable path decisions of the engine.
+#include "runtime/engine/path_logic.h"
+
+#include <string.h>
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Characters no Windows file name holds; ':' would also name a drive or a
+// stream. All lie below 0x40, so none is the trail byte of a DBCS character.
+bool isForbidden(char c) {
+    if (static_cast<unsigned char>(c) < 32) return true;
+    for (const char* f = ":*?\"<>"; *f; ++f)
+        if (c == *f) return true;
+    return false;
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Windows drops trailing dots and spaces, so such a component names its parent
+// or the folder itself.
+bool onlyDotsAndSpaces(const char* from, const char* to) {
+    for (const char* p = from; p < to; ++p)
+        if (*p != '.' && *p != ' ') return false;
+    return true;
+}
+
+}  // namespace
+
+const char* lastComponent(const char* path) {
+    const char* last = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\') last = p + 1;
+    return last;
+}
+
+bool appendText(char* dst, size_t capacity, const char* text) {
+    size_t have = strlen(dst), add = strlen(text);
+    if (have + add + 1 > capacity) return false;
+    memcpy(dst + have, text, add + 1);
+    return true;
+}
+
+bool copyText(char* dst, size_t capacity, const char* text) {
+    if (capacity == 0) return false;
+    dst[0] = 0;
+    if (dst == text) return true;
+    return appendText(dst, capacity, text);
+}
+
+bool isContainedPath(const char* path) {
+    if (!path[0] || isSeparator(path[0])) return false;
+    const char* start = path;
+    for (const char* p = path;; ++p) {
+        if (*p && isForbidden(*p)) return false;
+        if (*p && !isSeparator(*p)) continue;
+        if (p == start) return *p == 0;   // empty: only after a final separator
+        if (onlyDotsAndSpaces(start, p)) return false;
+        if (*p == 0) return true;
+        start = p + 1;
+    }
+}
+
+bool isPlainFileName(const char* name, bool allowEmpty) {
+    if (!name[0]) return allowEmpty;
+    for (const char* p = name; *p; ++p)
+        if (isSeparator(*p) || isForbidden(*p)) return false;
+    return !onlyDotsAndSpaces(name, name + strlen(name));
+}
+
+bool replaceExtension(char* path, size_t capacity, const char* extension) {
+    char* component = const_cast<char*>(lastComponent(path));
+    char* dot = nullptr;
+    for (char* p = component; *p; ++p)
+        if (*p == '.') dot = p;
+    size_t keep = dot ? size_t(dot - path) : strlen(path);
+    size_t add = strlen(extension);
+    if (keep + add + 1 > capacity) return false;
+    memcpy(path + keep, extension, add + 1);
+    return true;
+}
+
+bool advanceTemporaryName(char* path) {
+    size_t n = strlen(path);
+    if (n == 0) return false;
+    char& c = path[n - 1];
+    if (c < 'A' || c >= 'Z') return false;
+    ++c;
+    return true;
+}
+
+long firstLevelEnd(const char* path) {
+    size_t n = strlen(path);
+    size_t from = 0;
+    if (n >= 2 && path[0] == '\\' && path[1] == '\\') from = 2;
+    else if (n >= 3 && path[1] == ':' && path[2] == '\\') from = 3;
+    for (size_t i = from; i < n; ++i)
+        if (path[i] == '\\') return long(i);
+    return -1;
+}
+
+void cutToDriveRoot(char* path) {
+    if (path[0] && path[1] == ':' && path[2] == '\\') path[3] = 0;
+}
+
+bool isSelfRegisteringLibrary(const char* path) {
+    size_t n = strlen(path);
+    if (n <= 4) return false;
+    const char* tail = path + n - 4;
+    char t[5];
+    for (int i = 0; i < 4; ++i) t[i] = lower(tail[i]);
+    t[4] = 0;
+    return memcmp(t, ".reg", 4) != 0 && memcmp(t, ".tlb", 4) != 0;
+}
+
+int compareVersions(unsigned long ms1, unsigned long ls1, unsigned long ms2, unsigned long ls2) {
+    if (ms1 != ms2) return ms1 < ms2 ? -1 : 1;
+    if (ls1 != ls2) return ls1 < ls2 ? -1 : 1;
+    return 0;
+}

@@ -1,0 +1,50 @@
+// File access through CreateFileA and friends, with the runtime's result codes.
+#include "runtime/package/file_ops_win.h"
+
+HANDLE openFile(const char* path, int mode) {
+    DWORD access = GENERIC_READ, share = FILE_SHARE_READ;
+    if (mode == FILE_WRITE) {
+        access = GENERIC_WRITE;
+        share = 0;
+    } else if (mode == FILE_READ_WRITE) {
+        access = GENERIC_READ | GENERIC_WRITE;
+    }
+    return CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+HANDLE createOutputFile(const char* path) {
+    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+int readExact(HANDLE file, void* buffer, uint32_t n) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, n, &got, nullptr) || got != n) return 1;
+    return 0;
+}
+
+uint32_t readUpTo(HANDLE file, void* buffer, uint32_t n) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, n, &got, nullptr)) return 0;
+    return got;
+}
+
+int writeExact(HANDLE file, const void* buffer, uint32_t n) {
+    DWORD done = 0;
+    if (!WriteFile(file, buffer, n, &done, nullptr)) return 2;
+    return done == n ? 0 : 3;
+}
+
+uint32_t filePosition(HANDLE file) { return SetFilePointer(file, 0, nullptr, FILE_CURRENT); }
+
+uint32_t seekTo(HANDLE file, uint32_t offset) {
+    LONG high = 0;   // offsets above 2 GB stay unsigned rather than turning negative
+    return SetFilePointer(file, LONG(offset), &high, FILE_BEGIN);
+}
+
+uint32_t seekBy(HANDLE file, int32_t delta) { return SetFilePointer(file, delta, nullptr, FILE_CURRENT); }
+
+uint32_t seekFromEnd(HANDLE file, int32_t delta) { return SetFilePointer(file, delta, nullptr, FILE_END); }
+
+uint32_t fileLength(HANDLE file) { return GetFileSize(file, nullptr); }
+
+void closeFile(HANDLE file) { CloseHandle(file); }

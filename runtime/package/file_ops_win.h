@@ -1,0 +1,25 @@
+// Thin wrappers over the Win32 file calls that every part of the runtime uses.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+enum FileMode { FILE_READ = 0, FILE_WRITE = 1, FILE_READ_WRITE = 2 };
+
+// OPEN_EXISTING; mode 0 read (others may read), 1 write (exclusive), 2 both.
+HANDLE openFile(const char* path, int mode);
+// CREATE_ALWAYS, write, exclusive.
+HANDLE createOutputFile(const char* path);
+// 0 when all n bytes were read, 1 otherwise.
+int readExact(HANDLE file, void* buffer, uint32_t n);
+// Bytes read (fewer at the end of the file; 0 on failure).
+uint32_t readUpTo(HANDLE file, void* buffer, uint32_t n);
+// 0 when all n bytes were written, 2 when WriteFile failed, 3 when it wrote fewer.
+int writeExact(HANDLE file, const void* buffer, uint32_t n);
+uint32_t filePosition(HANDLE file);
+// The seeks return the new position, INVALID_SET_FILE_POINTER on failure.
+uint32_t seekTo(HANDLE file, uint32_t offset);
+uint32_t seekBy(HANDLE file, int32_t delta);
+uint32_t seekFromEnd(HANDLE file, int32_t delta);
+// The file's size; the position is left where it was.
+uint32_t fileLength(HANDLE file);
+void closeFile(HANDLE file);

@@ -1,0 +1,152 @@
+// Language selection, text lookup and the default destination directory.
+#include "runtime/package/language.h"
+
+#include <windows.h>
+#include <string.h>
+
+#include "runtime/text/string_scan.h"
+
+#include "format/byte_order.h"
+#include "format/records.h"
+#include "runtime/engine/path_variables.h"
+#include "runtime/startup/installer_state.h"
+
+const char* getText(unsigned group, unsigned index) {
+    if (!state.currentLanguageBlock) return emptyText;
+    return getBlockText(state.currentLanguageBlock, group, index);
+}
+
+void selectLanguage(int language) {
+    if (language < 0 || language >= state.languageCount || !state.languageBlocks[language]) return;
+    int current = state.currentLanguage;
+    if (current >= 0 && current < MAX_LANGUAGES && state.defaultDirectories[current] && state.destinationDir)
+        lstrcpynA(state.defaultDirectories[current], state.destinationDir, PATH_CAPACITY);
+    state.currentLanguage = language;
+    state.currentItemCount = 0;
+    state.currentItemList = nullptr;
+    if (const uint8_t* list = state.itemLists[language]) {
+        state.currentItemCount = getU32(list);
+        state.currentItemList = list + 4;
+    }
+    state.currentLanguageBlock = state.languageBlocks[language];
+    if (state.defaultDirectories[language] && state.destinationDir)
+        lstrcpynA(state.destinationDir, state.defaultDirectories[language], PATH_CAPACITY);
+}
+
+static HKEY rootKey(uint32_t index) {
+    switch (index) {
+    case 0: return HKEY_CLASSES_ROOT;
+    case 2: return HKEY_LOCAL_MACHINE;
+    case 3: return HKEY_USERS;
+    default: return HKEY_CURRENT_USER;
+    }
+}
+
+// The stored folder from the registry value; empty when it cannot be read.
+static void readRegistryFolder(const uint8_t* block, char* out) {
+    const char* key = blockString(block, lang::REGISTRY_KEY);
+    if (!key) return;
+    HKEY opened;
+    if (RegOpenKeyExA(rootKey(getU32(block + lang::ROOT_KEY_INDEX)), key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return;
+    DWORD size = PATH_CAPACITY - 1;   // room for a terminator the value may lack
+    if (RegQueryValueExA(opened, blockString(block, lang::REGISTRY_VALUE), nullptr, nullptr,
+                         reinterpret_cast<BYTE*>(out), &size) == ERROR_SUCCESS && size < PATH_CAPACITY)
+        out[size] = 0;
+    else
+        out[0] = 0;
+    RegCloseKey(opened);
+}
+
+static char* lastBackslash(char* text) { return findLastChar(text, '\\'); }
+
+// The stored text must name an existing folder, or a file in one.
+static void keepExistingFolder(char* folder) {
+    if (SetCurrentDirectoryA(folder)) return;
+    char* cut = lastBackslash(folder);
+    if (cut && findChar(cut + 1, '.')) {
+        *cut = 0;
+        if (SetCurrentDirectoryA(folder)) return;
+    }
+    folder[0] = 0;
+}
+
+void resolveDefaultDirectory(const uint8_t* block) {
+    char* scratch = state.scratchPath;
+    char* destination = state.destinationDir;
+    scratch[0] = 0;
+    bool parent = false;
+    if (const char* folder = blockString(block, lang::DEFAULT_DIRECTORY)) {
+        if (lstrcmpiA(folder, "#parent#") == 0) parent = true;
+        else lstrcpynA(destination, folder, PATH_CAPACITY);
+    }
+    readRegistryFolder(block, scratch);
+    const char* iniFile = blockString(block, lang::INI_FILE);
+    const char* iniSection = blockString(block, lang::INI_SECTION);
+    const char* iniKey = blockString(block, lang::INI_KEY);
+    if (!scratch[0] && iniFile && iniSection && iniKey) {
+        if (GetPrivateProfileStringA(iniSection, iniKey, destination, scratch, PATH_CAPACITY, iniFile) == 0)
+            scratch[0] = 0;
+    }
+    if (scratch[0]) keepExistingFolder(scratch);
+    if (scratch[0]) {
+        if (parent) {
+            if (char* cut = lastBackslash(scratch)) *cut = 0;
+        }
+        lstrcpynA(destination, scratch, PATH_CAPACITY);
+        if (destination[0]) canonicalisePath(destination);
+    }
+    expandPathVariables(destination, destination, PATH_CAPACITY);
+}
+
+// Appends text to a bounded path; false when it does not fit.
+static bool appendPart(char* path, size_t& length, const char* text, size_t n) {
+    if (length + n >= PATH_CAPACITY) return false;
+    memcpy(path + length, text, n);
+    length += n;
+    path[length] = 0;
+    return true;
+}
+
+void canonicalisePath(char* path) {
+    char result[PATH_CAPACITY];
+    size_t length = 0;
+    result[0] = 0;
+    const char* at = path;
+    if (at[0] == '\\' && at[1] == '\\') {
+        // A UNC path: the server and share are not files to look up.
+        const char* share = findChar(at + 2, '\\');
+        const char* end = share ? findChar(share + 1, '\\') : nullptr;
+        if (!end) return;
+        if (!appendPart(result, length, at, size_t(end - at))) return;
+        at = end;
+    } else if (at[0] && at[1] == ':') {
+        appendPart(result, length, at, 2);
+        at += 2;
+    }
+    bool rooted = *at == '\\';
+    while (*at == '\\') ++at;
+    if (!*at) return;   // a bare root has nothing to look up
+    bool first = true;
+    while (*at) {
+        const char* end = findChar(at, '\\');
+        size_t n = end ? size_t(end - at) : strlen(at);
+        if (memchr(at, '*', n) || memchr(at, '?', n)) return;
+        bool separator = !first || rooted;
+        if (separator && !appendPart(result, length, "\\", 1)) return;
+        size_t componentStart = length;
+        if (!appendPart(result, length, at, n)) return;
+        first = false;
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA(result, &found);
+        if (search == INVALID_HANDLE_VALUE) return;
+        FindClose(search);
+        length = componentStart;
+        result[length] = 0;
+        size_t nameLength = boundedLength(found.cFileName, MAX_PATH);
+        if (!appendPart(result, length, found.cFileName, nameLength)) return;
+        at += n;
+        while (*at == '\\') ++at;
+    }
+    lstrcpynA(path, result, PATH_CAPACITY);
+}

@@ -1,0 +1,283 @@
+// The record loader. Every decoded record passes its check before anything
+// reads it; offsets stay offsets, so a damaged package can never aim a pointer.
+#include "runtime/package/loader.h"
+
+#include "format/byte_order.h"
+#include "format/record_checks.h"
+#include "runtime/engine/buffers.h"
+#include "runtime/package/file_ops_win.h"
+#include "runtime/package/language.h"
+#include "runtime/package/stream_decoder_win.h"
+#include "runtime/startup/installer_state.h"
+#include "runtime/text/message_box.h"
+
+bool locatePackage(HANDLE file) {
+    if (seekTo(file, SCAN_START) == INVALID_SET_FILE_POINTER) return false;
+    uint32_t length = fileLength(file);
+    uint32_t count = length < SCAN_LIMIT ? length : SCAN_LIMIT;
+    // Always the full window: the buffer outlives this call and may serve a
+    // larger file next time.
+    if (!state.markerSearchBuffer && !allocateZeroed(SCAN_LIMIT + 8, &state.markerSearchBuffer)) return false;
+    uint32_t got = readUpTo(file, state.markerSearchBuffer, count);
+    long at = findPackageMarker(state.markerSearchBuffer, got);
+    if (at < 0) return false;
+    state.recordsStart = uint32_t(at) + PACKAGE_MARKER_SIZE;
+    return true;
+}
+
+int readRecordPayload(HANDLE file, const PackageRecordHeader& header, uint8_t** out, uint32_t* decodedSize) {
+    *out = nullptr;
+    uint32_t size = header.size;
+    bool compressed = (header.flags & RECORD_FLAG_COMPRESSED) != 0;
+    if (compressed) {
+        if (header.size < 5) return PAYLOAD_BAD_STREAM;   // no room for the method byte
+        uint8_t field[4];
+        if (readExact(file, field, 4) != 0) return PAYLOAD_READ_FAILED;
+        size = getU32(field);
+    }
+    if (decodedSize) *decodedSize = size;
+    if (size > MAX_RECORD_SIZE) return PAYLOAD_NO_MEMORY;
+    // Zero-filled, so a stream that ends early leaves no stale bytes.
+    if (!allocateZeroed(size, out)) return PAYLOAD_NO_MEMORY;
+    if (compressed) {
+        HANDLE ref = file;
+        if (decodeStreamToMemory(*out, &ref, size, header.size - 4) != 0) {
+            releaseBuffer(out);
+            return PAYLOAD_BAD_STREAM;
+        }
+    } else if (readExact(file, *out, size) != 0) {
+        releaseBuffer(out);
+        return PAYLOAD_READ_FAILED;
+    }
+    return PAYLOAD_OK;
+}
+
+namespace {
+
+struct Loading {
+    HANDLE file;
+    uint32_t fileSize;
+    bool afterRestart;
+    int error;
+    bool damaged;
+    int language;          // number of the last LanguageBlock, -1 before the first
+    int bitmapCountdown;
+    bool complete;
+    bool previewSeen;
+    uint16_t previewLanguage;
+};
+
+// Decodes and checks one record; a record that fails its check marks the
+// package damaged and leaves *out empty.
+void decodeChecked(Loading& load, const PackageRecordHeader& header, uint8_t** out, uint32_t* size) {
+    uint32_t decoded = 0;
+    load.error = readRecordPayload(load.file, header, out, &decoded);
+    if (size) *size = decoded;
+    if (load.error) return;
+    if (checkRecord(header.type, *out, decoded) != RECORD_OK) {
+        releaseBuffer(out);
+        if (size) *size = 0;
+        load.damaged = true;
+    }
+}
+
+// Stores a record in its slot; a repeated record replaces the earlier one.
+void store(Loading& load, const PackageRecordHeader& header, uint8_t** slot, uint32_t* size) {
+    uint8_t* record = nullptr;
+    uint32_t decoded = 0;
+    decodeChecked(load, header, &record, &decoded);
+    if (!record) return;
+    releaseBuffer(slot);
+    *slot = record;
+    if (size) *size = decoded;
+}
+
+void loadAppearance(Loading& load, const PackageRecordHeader& header) {
+    store(load, header, &state.appearanceBlockData, &state.appearanceBlockSize);
+    uint8_t* block = state.appearanceBlockData;
+    if (!block || load.error || load.damaged) return;
+    uint32_t flags = getU32(block + appearance::FLAGS);
+    if (!(flags & appearance::FLAG_SILENT)) return;
+    if (state.forceWizard) putU32(block + appearance::FLAGS, flags & ~appearance::FLAG_SILENT);
+    else state.silentMode = true;
+}
+
+void loadLanguageBlock(Loading& load, const PackageRecordHeader& header) {
+    int i = load.language + 1;
+    if (i >= MAX_LANGUAGES) { load.damaged = true; return; }
+    uint8_t* block = nullptr;
+    uint32_t size = 0;
+    decodeChecked(load, header, &block, &size);
+    if (!block) return;
+    load.language = i;
+    state.languageBlocks[i] = block;
+    state.languageBlockSizes[i] = size;
+    state.languageCount = i + 1;
+    if (!allocateZeroed(PATH_CAPACITY, &state.defaultDirectories[i])) {
+        load.error = MSG_OUT_OF_MEMORY;
+        return;
+    }
+    resolveDefaultDirectory(block);
+    lstrcpynA(state.defaultDirectories[i], state.destinationDir, PATH_CAPACITY);
+}
+
+void loadPreview(Loading& load, const PackageRecordHeader& header) {
+    if (header.size < PREVIEW_RECORD_SIZE) { load.damaged = true; return; }
+    uint8_t raw[PREVIEW_RECORD_SIZE];
+    if (readExact(load.file, raw, sizeof raw) != 0) { load.error = 1; return; }
+    state.previewMode = true;
+    state.previewPage = getU16(raw);
+    load.previewLanguage = getU16(raw + 2);
+    load.previewSeen = true;
+    load.complete = true;
+}
+
+void loadScreenSizes(Loading& load, const PackageRecordHeader& header) {
+    uint8_t* table = nullptr;
+    uint32_t size = 0;
+    decodeChecked(load, header, &table, &size);
+    if (!table) return;
+    load.bitmapCountdown = chooseScreenBitmap(table, size, uint32_t(GetSystemMetrics(SM_CXSCREEN)),
+                                              uint32_t(GetSystemMetrics(SM_CYSCREEN)));
+    releaseBuffer(&table);
+}
+
+void loadBackgroundBitmap(Loading& load, const PackageRecordHeader& header) {
+    if (load.bitmapCountdown == 0) {
+        store(load, header, &state.backgroundBitmapData, &state.backgroundBitmapSize);
+        load.bitmapCountdown = -1;
+    } else if (load.bitmapCountdown > 0) {
+        load.bitmapCountdown -= 1;
+    }
+}
+
+void loadEnd(Loading& load) {
+    state.lengthFieldOffset = filePosition(load.file);
+    state.dataAreaStart = state.lengthFieldOffset + 4;
+    uint8_t field[4];
+    if (readExact(load.file, field, 4) != 0) { load.error = 1; return; }
+    uint32_t length = getU32(field);
+    state.volumeDataLength = length;
+    state.volumeRemaining = length;
+    state.bytesBeforeVolume = 0;
+    bool whole = load.afterRestart ? load.fileSize == state.dataAreaStart
+                                   : uint64_t(state.dataAreaStart) + length <= load.fileSize;
+    load.complete = load.complete || whole;
+}
+
+// One record; false ends the loop.
+bool loadRecord(Loading& load, const PackageRecordHeader& header) {
+    switch (header.type) {
+    case RECORD_APPEARANCE: loadAppearance(load, header); break;
+    case RECORD_PANEL_IMAGES:
+        if (!load.afterRestart) store(load, header, &state.panelImageListData, &state.panelImageListSize);
+        break;
+    case RECORD_BACKGROUND_BITMAP:
+        if (!load.afterRestart) loadBackgroundBitmap(load, header);
+        break;
+    case RECORD_TITLE:
+        store(load, header, reinterpret_cast<uint8_t**>(&state.titleText), &state.titleTextSize);
+        break;
+    case RECORD_ITEM_LIST:
+    case RECORD_REGISTRY_LIST: {
+        // A list belongs to the language block before it; without one it has no owner.
+        if (load.language < 0) { load.damaged = true; break; }
+        int i = load.language;
+        if (header.type == RECORD_ITEM_LIST) store(load, header, &state.itemLists[i], &state.itemListSizes[i]);
+        else store(load, header, &state.registryLists[i], &state.registryListSizes[i]);
+        break;
+    }
+    case RECORD_PREVIEW: loadPreview(load, header); break;
+    case RECORD_TITLE_STYLE: store(load, header, &state.titleStyleData, &state.titleStyleSize); break;
+    case RECORD_LANGUAGE_BLOCK: loadLanguageBlock(load, header); break;
+    case RECORD_UNINSTALLER: store(load, header, &state.uninstallerImage, &state.uninstallerImageSize); break;
+    case RECORD_SCREEN_SIZES:
+        if (!load.afterRestart) loadScreenSizes(load, header);
+        break;
+    case END_RECORD: loadEnd(load); return false;
+    default: break;
+    }
+    return load.error == 0 && !load.damaged;
+}
+
+void readRecords(Loading& load) {
+    for (;;) {
+        uint8_t raw[RECORD_HEADER_SIZE];
+        if (readExact(load.file, raw, sizeof raw) != 0) { load.error = 1; return; }
+        PackageRecordHeader header = decodeRecordHeader(raw);
+        if (header.size == 0 && header.type != END_RECORD) continue;
+        uint32_t at = filePosition(load.file);
+        // A record reaching past the end of the file is a read failure; checking
+        // it here also keeps the next position from wrapping backwards.
+        if (header.type != END_RECORD && (at > load.fileSize || header.size > load.fileSize - at)) {
+            load.error = 1;
+            return;
+        }
+        if (!loadRecord(load, header)) return;
+        if (seekTo(load.file, at + header.size) == INVALID_SET_FILE_POINTER) { load.error = 1; return; }
+    }
+}
+
+}  // namespace
+
+bool loadPackage() {
+    lstrcpynA(state.volumePath, state.packagePath, PATH_CAPACITY);
+    HANDLE file = openFile(state.volumePath, FILE_READ);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    if (!locatePackage(file) || seekTo(file, state.recordsStart) == INVALID_SET_FILE_POINTER) {
+        closeFile(file);
+        return false;
+    }
+    Loading load = {};
+    load.file = file;
+    load.fileSize = fileLength(file);
+    load.afterRestart = state.afterRestartLanguage != 0;
+    load.language = -1;
+    load.bitmapCountdown = -1;
+    readRecords(load);
+    closeFile(file);
+
+    // A package that fails to read or decode is as damaged as one that fails
+    // its checks: once a language is loaded, the user is told so in its words.
+    state.languageCount = load.language + 1;
+    if (load.error) load.damaged = true;
+    if (!load.damaged) {
+        // Records that the run cannot do without, and a preview naming a
+        // language that is not there.
+        bool needsAppearance = !load.afterRestart;
+        if (state.languageCount == 0 || (needsAppearance && !state.appearanceBlockData) ||
+            (load.previewSeen && load.previewLanguage >= state.languageCount))
+            load.damaged = true;
+    }
+    if (state.languageCount > 0)
+        selectLanguage(load.previewLanguage < state.languageCount ? load.previewLanguage : 0);
+    if (load.complete && !load.damaged) return true;
+    const char* text = getText(GROUP_MESSAGES, MSG_DAMAGED_PACKAGE);
+    if (text[0] && !state.silentMode) showMessage(text, MB_ICONINFORMATION);
+    return false;
+}
+
+void freePackageData() {
+    releaseBuffer(&state.panelImageListData);
+    releaseBuffer(&state.backgroundBitmapData);
+    releaseBuffer(&state.uninstallerImage);
+    releaseBuffer(&state.titleStyleData);
+    releaseBuffer(&state.titleText);
+    releaseBuffer(&state.markerSearchBuffer);
+    releaseBuffer(&state.appearanceBlockData);
+    state.panelImageListSize = state.backgroundBitmapSize = state.uninstallerImageSize = 0;
+    state.titleStyleSize = state.titleTextSize = state.appearanceBlockSize = 0;
+    // All sixteen entries: a failed load may leave some beyond languageCount.
+    for (int i = 0; i < MAX_LANGUAGES; ++i) {
+        releaseBuffer(&state.itemLists[i]);
+        releaseBuffer(&state.languageBlocks[i]);
+        releaseBuffer(&state.defaultDirectories[i]);
+        releaseBuffer(&state.registryLists[i]);
+        state.itemListSizes[i] = state.languageBlockSizes[i] = state.registryListSizes[i] = 0;
+    }
+    state.languageCount = 0;
+    state.currentLanguage = -1;
+    state.currentLanguageBlock = nullptr;
+    state.currentItemList = nullptr;
+    state.currentItemCount = 0;
+}

@@ -1,0 +1,191 @@
+// The decoding core: chunked input, zlib and bzip2, running checksum and count.
+#include "runtime/package/stream_decoder.h"
+
+#include <stdlib.h>
+#include <bzlib.h>
+#include <zlib.h>
+
+#include "format/checksum.h"
+#include "format/records.h"
+
+namespace {
+
+void* allocateWith(const StreamIo& io, size_t size) {
+    return io.allocate ? io.allocate(size) : malloc(size);
+}
+void releaseWith(const StreamIo& io, void* block) {
+    if (!block) return;
+    if (io.release) io.release(block);
+    else free(block);
+}
+
+// The decoders' own allocations go through the same hook; both libraries pass
+// the StreamIo as their opaque pointer.
+voidpf zlibAllocate(voidpf opaque, uInt items, uInt size) {
+    if (size && items > 0xFFFFFFFFu / size) return Z_NULL;
+    return allocateWith(*static_cast<const StreamIo*>(opaque), size_t(items) * size);
+}
+void zlibRelease(voidpf opaque, voidpf block) { releaseWith(*static_cast<const StreamIo*>(opaque), block); }
+void* bzipAllocate(void* opaque, int items, int size) {
+    if (items < 0 || size < 0 || (size && unsigned(items) > 0xFFFFFFFFu / unsigned(size))) return nullptr;
+    return allocateWith(*static_cast<const StreamIo*>(opaque), size_t(items) * size_t(size));
+}
+void bzipRelease(void* opaque, void* block) { releaseWith(*static_cast<const StreamIo*>(opaque), block); }
+
+// One decoder behind a common face, so both operations share the chunk loop.
+struct Decoder {
+    uint8_t method;
+    z_stream zlib;
+    bz_stream bzip;
+};
+
+int startDecoder(Decoder& d, const StreamIo& io) {
+    if (d.method == STREAM_ZLIB) {
+        d.zlib = z_stream();
+        d.zlib.zalloc = zlibAllocate;
+        d.zlib.zfree = zlibRelease;
+        d.zlib.opaque = const_cast<StreamIo*>(&io);
+        int r = inflateInit_(&d.zlib, "1.1.3", int(sizeof(z_stream)));
+        if (r == Z_OK) return STREAM_OK;
+        return r == Z_MEM_ERROR ? STREAM_NO_MEMORY : STREAM_BAD_DATA;
+    }
+    d.bzip = bz_stream();
+    d.bzip.bzalloc = bzipAllocate;
+    d.bzip.bzfree = bzipRelease;
+    d.bzip.opaque = const_cast<StreamIo*>(&io);
+    int r = BZ2_bzDecompressInit(&d.bzip, 0, 0);
+    if (r == BZ_OK) return STREAM_OK;
+    return r == BZ_MEM_ERROR ? STREAM_NO_MEMORY : STREAM_BAD_DATA;
+}
+
+bool endDecoder(Decoder& d) {
+    if (d.method == STREAM_ZLIB) return inflateEnd(&d.zlib) == Z_OK;
+    return BZ2_bzDecompressEnd(&d.bzip) == BZ_OK;
+}
+
+void setInput(Decoder& d, uint8_t* data, uint32_t n) {
+    if (d.method == STREAM_ZLIB) { d.zlib.next_in = data; d.zlib.avail_in = n; }
+    else { d.bzip.next_in = reinterpret_cast<char*>(data); d.bzip.avail_in = n; }
+}
+void setOutput(Decoder& d, uint8_t* data, uint32_t n) {
+    if (d.method == STREAM_ZLIB) { d.zlib.next_out = data; d.zlib.avail_out = n; }
+    else { d.bzip.next_out = reinterpret_cast<char*>(data); d.bzip.avail_out = n; }
+}
+uint32_t inputLeft(const Decoder& d) { return d.method == STREAM_ZLIB ? d.zlib.avail_in : d.bzip.avail_in; }
+uint32_t outputLeft(const Decoder& d) { return d.method == STREAM_ZLIB ? d.zlib.avail_out : d.bzip.avail_out; }
+
+enum Step { STEP_MORE, STEP_END, STEP_NOTHING_PENDING, STEP_ERROR };
+
+// One decoder call. A call that neither consumes nor produces is reported as
+// "nothing pending" when the input is used up, and as an error otherwise: that
+// is what keeps a hostile stream from spinning.
+Step decodeStep(Decoder& d) {
+    uint32_t inBefore = inputLeft(d), outBefore = outputLeft(d);
+    int r;
+    bool end, ok;
+    if (d.method == STREAM_ZLIB) {
+        r = inflate(&d.zlib, Z_NO_FLUSH);
+        end = r == Z_STREAM_END;
+        ok = r == Z_OK;
+        if (r == Z_BUF_ERROR && inBefore == 0) return STEP_NOTHING_PENDING;
+    } else {
+        r = BZ2_bzDecompress(&d.bzip);
+        end = r == BZ_STREAM_END;
+        ok = r == BZ_OK;
+    }
+    if (end) return STEP_END;
+    if (!ok) return STEP_ERROR;
+    if (inputLeft(d) == inBefore && outputLeft(d) == outBefore)
+        return inBefore == 0 ? STEP_NOTHING_PENDING : STEP_ERROR;
+    return STEP_MORE;
+}
+
+// The common start: the method byte and the number of compressed bytes.
+int readMethod(const StreamIo& io, uint32_t streamLength, uint8_t& method, uint32_t& compressed) {
+    if (io.read(io.context, &method, 1) != 0) return STREAM_BAD_DATA;
+    compressed = streamLength ? streamLength - 1 : (io.length ? io.length(io.context) : 0);
+    return STREAM_OK;
+}
+
+}  // namespace
+
+int decodeStreamTo(const StreamIo& io, uint32_t streamLength, uint32_t* byteCount, uint32_t* checksum) {
+    if (byteCount) *byteCount = 0;
+    if (checksum) *checksum = 0;
+    Decoder d;
+    uint32_t remaining;
+    int code = readMethod(io, streamLength, d.method, remaining);
+    if (code) return code;
+    if (remaining == 0) return STREAM_OK;
+    if (d.method != STREAM_ZLIB && d.method != STREAM_BZIP2) return STREAM_BAD_DATA;
+    code = startDecoder(d, io);
+    if (code) return code;
+
+    uint8_t* input = static_cast<uint8_t*>(allocateWith(io, STREAM_INPUT_CHUNK));
+    uint8_t* output = static_cast<uint8_t*>(allocateWith(io, STREAM_OUTPUT_BUFFER));
+    if (!input || !output) code = STREAM_NO_MEMORY;
+    bool done = false;
+    while (!code && !done && remaining > 0) {
+        uint32_t n = remaining < STREAM_INPUT_CHUNK ? remaining : STREAM_INPUT_CHUNK;
+        if (io.read(io.context, input, n) != 0) { code = STREAM_READ_FAILED; break; }
+        remaining -= n;
+        setInput(d, input, n);
+        // A full output buffer may hide pending output even when the chunk is
+        // used up, so the decoder is called once more to drain it.
+        bool full = false;
+        while (!code && !done && (inputLeft(d) > 0 || full)) {
+            setOutput(d, output, STREAM_OUTPUT_BUFFER);
+            Step step = decodeStep(d);
+            if (step == STEP_ERROR) { code = STREAM_BAD_DATA; break; }
+            if (step == STEP_NOTHING_PENDING) break;
+            uint32_t produced = STREAM_OUTPUT_BUFFER - outputLeft(d);
+            if (produced) {
+                if (io.write(io.context, output, produced) != 0) { code = STREAM_WRITE_FAILED; break; }
+                if (byteCount) *byteCount += produced;
+                if (checksum) *checksum = updateChecksum(*checksum, output, produced);
+            }
+            full = outputLeft(d) == 0;
+            done = step == STEP_END;
+        }
+    }
+    if (!endDecoder(d) && !code) code = STREAM_BAD_DATA;
+    releaseWith(io, input);
+    releaseWith(io, output);
+    return code;
+}
+
+int decodeStreamInto(const StreamIo& io, uint32_t streamLength, uint8_t* destination, uint32_t decodedSize) {
+    Decoder d;
+    uint32_t remaining;
+    int code = readMethod(io, streamLength, d.method, remaining);
+    if (code) return code;
+    if (remaining == 0) return STREAM_OK;
+    if (d.method != STREAM_ZLIB && d.method != STREAM_BZIP2) return STREAM_BAD_DATA;
+    code = startDecoder(d, io);
+    if (code) return code;
+
+    uint8_t spare = 0;   // zlib refuses a null output pointer even for 0 bytes
+    setOutput(d, destination ? destination : &spare, destination ? decodedSize : 0);
+    uint8_t* input = static_cast<uint8_t*>(allocateWith(io, STREAM_INPUT_CHUNK));
+    if (!input) code = STREAM_NO_MEMORY;
+    bool done = false;
+    while (!code && !done && remaining > 0) {
+        uint32_t n = remaining < STREAM_INPUT_CHUNK ? remaining : STREAM_INPUT_CHUNK;
+        if (io.read(io.context, input, n) != 0) { code = STREAM_READ_FAILED; break; }
+        remaining -= n;
+        setInput(d, input, n);
+        while (!code && !done && inputLeft(d) > 0) {
+            Step step = decodeStep(d);
+            if (step == STEP_ERROR) code = STREAM_BAD_DATA;
+            else if (step == STEP_END) done = true;
+            else if (step == STEP_NOTHING_PENDING) break;
+            else if (outputLeft(d) == 0 && inputLeft(d) > 0 && d.method == STREAM_BZIP2) code = STREAM_BAD_DATA;
+        }
+    }
+    // Input used up with the destination full and no end seen: the stream holds
+    // more than the destination takes (or lost its end).
+    if (!code && !done && outputLeft(d) == 0 && remaining == 0) code = STREAM_BAD_DATA;
+    if (!endDecoder(d) && !code) code = STREAM_BAD_DATA;
+    releaseWith(io, input);
+    return code;
+}

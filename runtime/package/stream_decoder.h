@@ -1,0 +1,40 @@
+// Decoding of a package stream (method byte, then zlib or bzip2 data) over an
+// abstract reader and writer, so the same core runs in the runtime, in native
+// tests and under the fuzzer.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+enum StreamResult {
+    STREAM_OK = 0,
+    STREAM_BAD_DATA = 1,     // method, initialisation, data or end call
+    STREAM_NO_MEMORY = 2,
+    STREAM_READ_FAILED = 3,
+    STREAM_WRITE_FAILED = 4,
+};
+
+constexpr uint32_t STREAM_INPUT_CHUNK = 8192;
+constexpr uint32_t STREAM_OUTPUT_BUFFER = 12288;
+
+struct StreamIo {
+    void* context;
+    // Reads exactly n bytes: 0, or 1 on failure.
+    int (*read)(void* context, uint8_t* buffer, uint32_t n);
+    // Upper bound of the compressed bytes when the caller gives no length.
+    uint32_t (*length)(void* context);
+    // Writes n bytes: 0, 2 (failed) or 3 (short). Only the file decoder uses it.
+    int (*write)(void* context, const uint8_t* data, uint32_t n);
+    // Buffers and decoder state; null members mean malloc and free.
+    void* (*allocate)(size_t size);
+    void (*release)(void* block);
+};
+
+// Decodes a stream of streamLength bytes (0: io.length() is the bound) through
+// io.write. byteCount and checksum, when given, start at 0 and cover exactly the
+// bytes handed to io.write successfully.
+int decodeStreamTo(const StreamIo& io, uint32_t streamLength, uint32_t* byteCount, uint32_t* checksum);
+
+// Decodes into destination. A stream that ends early leaves the rest of the
+// buffer as it was and succeeds; one that would produce more than decodedSize
+// fails with STREAM_BAD_DATA.
+int decodeStreamInto(const StreamIo& io, uint32_t streamLength, uint8_t* destination, uint32_t decodedSize);

@@ -1,0 +1,58 @@
+// Binds the portable stream decoder to readPackageData, writeExact and the heap.
+#include "runtime/package/stream_decoder_win.h"
+
+#include "runtime/engine/buffers.h"
+#include "runtime/package/file_ops_win.h"
+#include "runtime/package/stream_decoder.h"
+#include "runtime/package/volume_reader_win.h"
+#include "runtime/startup/installer_state.h"
+
+namespace {
+
+struct Channel {
+    HANDLE* fileRef;
+    HANDLE output;
+};
+
+int readInput(void* context, uint8_t* buffer, uint32_t n) {
+    return readPackageData(static_cast<Channel*>(context)->fileRef, buffer, n);
+}
+
+// The stated bound when no length is given: the whole file for the package
+// volume (the read may go on in the next one), what is left of any other file.
+uint32_t inputLength(void* context) {
+    HANDLE file = *static_cast<Channel*>(context)->fileRef;
+    uint32_t length = fileLength(file);
+    if (file == state.volumeHandle) return length;
+    uint32_t at = filePosition(file);
+    return at < length ? length - at : 0;
+}
+
+int writeOutput(void* context, const uint8_t* data, uint32_t n) {
+    return writeExact(static_cast<Channel*>(context)->output, data, n);
+}
+
+void* heapAllocate(size_t size) {
+    void* block = nullptr;
+    allocateBuffer(size, &block);
+    return block;
+}
+
+void heapRelease(void* block) { releaseBuffer(&block); }
+
+StreamIo makeIo(Channel& channel) {
+    return StreamIo{&channel, readInput, inputLength, writeOutput, heapAllocate, heapRelease};
+}
+
+}  // namespace
+
+int decodeStreamToMemory(uint8_t* destination, HANDLE* fileRef, uint32_t decodedSize, uint32_t streamLength) {
+    Channel channel{fileRef, INVALID_HANDLE_VALUE};
+    return decodeStreamInto(makeIo(channel), streamLength, destination, decodedSize);
+}
+
+int decodeStreamToFile(HANDLE outputFile, HANDLE* fileRef, uint32_t streamLength, uint32_t* byteCount,
+                       uint32_t* checksum) {
+    Channel channel{fileRef, outputFile};
+    return decodeStreamTo(makeIo(channel), streamLength, byteCount, checksum);
+}

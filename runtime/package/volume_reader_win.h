@@ -1,0 +1,19 @@
+// The package's data area read as one stream across its volume files.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+constexpr int PROGRESS_STEP = 4096;
+// Reads of a volume shorter than its length field before it counts as missing.
+constexpr int VOLUME_OPEN_TRIES = 3;
+constexpr int DISK_PROMPT_CAPACITY = 200;
+
+// 0 or 1. When *fileRef is the open volume, the read continues in the next
+// volumes and *fileRef follows; any other handle is read plainly.
+int readPackageData(HANDLE* fileRef, void* buffer, uint32_t n);
+// Positions the volume at offset of the logical data area: 0, or a group 7
+// index (15 cancelled disk prompt, 18 missing volume with errorFileName set).
+int seekPackageData(uint32_t offset);
+// The next volume's handle, or the invalid handle.
+HANDLE openNextVolume();
+void closeVolume();

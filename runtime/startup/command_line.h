@@ -1,0 +1,20 @@
+// The installer's switches, parsed from the command line without program name.
+#pragma once
+#include <stddef.h>
+
+struct CommandLine {
+    int afterRestartLanguage;   // /Bn, 0 = normal run
+    bool isTemporaryCopy;       // /DEL
+    bool noLaunchAtEnd;         // /N
+    bool ignoreDataErrors;      // /R
+    bool forceWizard;           // /V
+    bool packagePathGiven;      // /S
+    char packagePath[260];
+};
+
+// Never fails; malformed switches are ignored or take partial effect.
+void parseCommandLine(const char* text, CommandLine& out);
+
+// Copies one value (quoted, or up to the next space) into a bounded buffer that
+// always ends with a terminator; returns the position after the token.
+const char* readToken(const char* text, char* buffer, size_t capacity);

@@ -1,0 +1,101 @@
+// The process-wide installer state. One instance, zero-initialised; each member
+// is written only by the subsystem that owns it and read by all.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+#include "format/records.h"
+
+constexpr int WORK_PATH_CAPACITY = 520;
+constexpr uint16_t NO_PREVIEW_PAGE = 0xFFFF;
+
+struct InstallerState {
+    // Start-up (entry)
+    HINSTANCE appInstance;
+    int screenWidth, screenHeight;
+    bool isWindowsNT, isWindowsNT4;
+    HMODULE richEditLibrary;
+    bool hasRichEdit20;
+    HMODULE themeLibrary;
+    FARPROC setThemeAppProperties;
+
+    // Path buffers, allocated by startUp and freed by shutDown.
+    char* packagePath;       // 260
+    char* volumePath;        // 260
+    char* destinationDir;    // 260
+    char* workPath;          // 520
+    char* scratchPath;       // 260
+    char* errorFileName;     // 260
+    char* uninstallerPath;   // 260
+
+    // Command line
+    bool isTemporaryCopy;
+    bool forceWizard;
+    bool ignoreDataErrors;
+    int afterRestartLanguage;
+    bool launchAtEnd;
+
+    // Modes and outcome
+    bool silentMode;
+    bool previewMode;
+    uint16_t previewPage;
+    bool restartRequired;
+    int installResult;
+    bool installAborted;
+    bool installRunning;
+    const uint8_t* screenSaverItem;
+
+    // Windows
+    HWND mainWindow;
+    HWND frameDialog;
+    HFONT wizardFont;
+
+    // Loader results: buffers owned by the loader, released by freePackageData.
+    uint8_t* appearanceBlockData;  uint32_t appearanceBlockSize;
+    uint8_t* panelImageListData;   uint32_t panelImageListSize;
+    uint8_t* backgroundBitmapData; uint32_t backgroundBitmapSize;
+    char* titleText;               uint32_t titleTextSize;
+    uint8_t* titleStyleData;       uint32_t titleStyleSize;
+    uint8_t* uninstallerImage;     uint32_t uninstallerImageSize;
+    uint8_t* markerSearchBuffer;
+    uint8_t* languageBlocks[MAX_LANGUAGES];
+    uint32_t languageBlockSizes[MAX_LANGUAGES];
+    char* defaultDirectories[MAX_LANGUAGES];
+    uint8_t* itemLists[MAX_LANGUAGES];
+    uint32_t itemListSizes[MAX_LANGUAGES];
+    uint8_t* registryLists[MAX_LANGUAGES];
+    uint32_t registryListSizes[MAX_LANGUAGES];
+    int languageCount;
+    uint32_t recordsStart;
+    uint32_t lengthFieldOffset;
+    uint32_t dataAreaStart;
+
+    // Language selection
+    int currentLanguage;
+    const uint8_t* currentLanguageBlock;
+    const uint8_t* currentItemList;
+    uint32_t currentItemCount;
+
+    // Package reader across volumes
+    HANDLE volumeHandle;
+    int volumeIndex;
+    uint32_t volumeDataLength;
+    uint32_t volumeRemaining;
+    uint32_t bytesBeforeVolume;
+    int progressCountdown;
+
+    // Wizard
+    int currentPageType, pageOrderPosition;
+    int pageResult;
+
+    // Installation engine: the install loop's position and the destination checks.
+    uint8_t* itemCursor;
+    int itemIndex;
+    bool destinationValidated;
+    bool readOnlyTargetFound;
+};
+
+extern InstallerState state;
+
+// Called by the package reader every few kilobytes; the wizard installs its
+// own dispatcher, the silent run leaves the default.
+void pumpMessages();

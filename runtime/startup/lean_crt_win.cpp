@@ -1,0 +1,86 @@
+// The runtime links no C runtime DLL: this file is its process entry and the
+// few C library functions that the compiler, zlib and libbzip2 call. Only the
+// runtime executable links it; the test executables keep the normal C runtime.
+#include <windows.h>
+#include <stddef.h>
+#include "runtime/startup/startup.h"
+
+extern "C" {
+
+void* memcpy(void* dst, const void* src, size_t n) {
+    unsigned char* d = static_cast<unsigned char*>(dst);
+    const unsigned char* s = static_cast<const unsigned char*>(src);
+    while (n--) *d++ = *s++;
+    return dst;
+}
+
+void* memmove(void* dst, const void* src, size_t n) {
+    unsigned char* d = static_cast<unsigned char*>(dst);
+    const unsigned char* s = static_cast<const unsigned char*>(src);
+    if (d < s) {
+        while (n--) *d++ = *s++;
+    } else {
+        while (n--) d[n] = s[n];
+    }
+    return dst;
+}
+
+void* memset(void* dst, int value, size_t n) {
+    unsigned char* d = static_cast<unsigned char*>(dst);
+    while (n--) *d++ = static_cast<unsigned char>(value);
+    return dst;
+}
+
+int memcmp(const void* a, const void* b, size_t n) {
+    const unsigned char* x = static_cast<const unsigned char*>(a);
+    const unsigned char* y = static_cast<const unsigned char*>(b);
+    for (; n; --n, ++x, ++y)
+        if (*x != *y) return *x < *y ? -1 : 1;
+    return 0;
+}
+
+void* memchr(const void* s, int c, size_t n) {
+    const unsigned char* p = static_cast<const unsigned char*>(s);
+    for (; n; --n, ++p)
+        if (*p == static_cast<unsigned char>(c)) return const_cast<unsigned char*>(p);
+    return nullptr;
+}
+
+size_t strlen(const char* s) {
+    const char* p = s;
+    while (*p) ++p;
+    return size_t(p - s);
+}
+
+void* malloc(size_t n) { return HeapAlloc(GetProcessHeap(), 0, n ? n : 1); }
+void* calloc(size_t count, size_t size) {
+    if (size && count > size_t(-1) / size) return nullptr;
+    return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, count * size ? count * size : 1);
+}
+void free(void* p) {
+    if (p) HeapFree(GetProcessHeap(), 0, p);
+}
+void abort() { ExitProcess(DWORD(-1)); }
+
+// The command line without the program name, as WinMain would receive it.
+static const char* argumentsOf(const char* line) {
+    if (*line == '"') {
+        ++line;
+        while (*line && *line != '"') ++line;
+        if (*line) ++line;
+    } else {
+        while (*line && *line != ' ' && *line != '\t') ++line;
+    }
+    while (*line == ' ' || *line == '\t') ++line;
+    return line;
+}
+
+void WINAPI pavoStart() {
+    STARTUPINFOA startup;
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    int show = startup.dwFlags & STARTF_USESHOWWINDOW ? startup.wShowWindow : SW_SHOWDEFAULT;
+    ExitProcess(DWORD(runInstaller(GetModuleHandleA(nullptr), argumentsOf(GetCommandLineA()), show)));
+}
+
+}  // extern "C"

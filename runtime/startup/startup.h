@@ -1,0 +1,12 @@
+// Start-up and shutdown of the installer process.
+#pragma once
+#include <windows.h>
+
+constexpr const char MAIN_WINDOW_CLASS[] = "PavoClass";
+
+// 1 to continue, 0 when another instance runs (it has been brought forward).
+int startUp(HINSTANCE instance);
+void shutDown();
+
+// The whole run; returns the process exit code.
+int runInstaller(HINSTANCE instance, const char* commandLine, int showCommand);

@@ -1,0 +1,67 @@
+// Single-instance probe, platform detection, libraries and path buffers.
+#include "runtime/startup/startup.h"
+#include <commctrl.h>
+#include <ole2.h>
+#include "runtime/engine/buffers.h"
+#include "runtime/startup/installer_state.h"
+
+static bool bringOtherInstanceForward() {
+    HWND other = FindWindowA(MAIN_WINDOW_CLASS, nullptr);
+    if (!other) return false;
+    HWND popup = GetLastActivePopup(other);
+    BringWindowToTop(other);
+    if (IsIconic(other)) ShowWindow(other, SW_RESTORE);
+    if (popup != other) BringWindowToTop(popup);
+    return true;
+}
+
+static char** const pathBuffers[] = {
+    &state.packagePath, &state.volumePath, &state.destinationDir, &state.workPath,
+    &state.scratchPath, &state.errorFileName, &state.uninstallerPath,
+};
+
+int startUp(HINSTANCE instance) {
+    if (bringOtherInstanceForward()) return 0;
+    state.currentLanguage = -1;
+    state.appInstance = instance;
+    state.launchAtEnd = true;
+    state.previewPage = NO_PREVIEW_PAGE;
+    state.volumeHandle = INVALID_HANDLE_VALUE;
+
+    OSVERSIONINFOA version;
+    version.dwOSVersionInfoSize = sizeof version;
+    if (GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
+        state.isWindowsNT = true;
+        state.isWindowsNT4 = version.dwMajorVersion == 4;
+    }
+    OleInitialize(nullptr);
+
+    state.themeLibrary = LoadLibraryA("uxtheme.dll");
+    if (state.themeLibrary)
+        state.setThemeAppProperties = GetProcAddress(state.themeLibrary, "SetThemeAppProperties");
+    InitCommonControls();
+
+    state.richEditLibrary = LoadLibraryA("RICHED20.DLL");
+    if (state.richEditLibrary) state.hasRichEdit20 = true;
+    else state.richEditLibrary = LoadLibraryA("RICHED32.DLL");
+
+    for (char** buffer : pathBuffers) {
+        size_t size = buffer == &state.workPath ? WORK_PATH_CAPACITY : PATH_CAPACITY;
+        // Without its buffers the installer cannot even name a file; it stops
+        // quietly, as it has no texts yet to explain.
+        if (!allocateZeroed(size, buffer)) return -1;
+    }
+    GetModuleFileNameA(instance, state.packagePath, PATH_CAPACITY);
+    state.packagePath[PATH_CAPACITY - 1] = 0;
+    return 1;
+}
+
+void shutDown() {
+    for (char** buffer : pathBuffers) releaseBuffer(buffer);
+    if (state.richEditLibrary) FreeLibrary(state.richEditLibrary);
+    state.richEditLibrary = nullptr;
+    if (state.themeLibrary) FreeLibrary(state.themeLibrary);
+    state.themeLibrary = nullptr;
+    state.setThemeAppProperties = nullptr;
+    OleUninitialize();
+}

@@ -1,0 +1,61 @@
+// The message boxes and the restart prompt; every text comes from the package.
+#include "runtime/text/message_box.h"
+
+#include "format/records.h"
+#include "runtime/package/language.h"
+#include "runtime/resources/resource_ids.h"
+#include "runtime/startup/installer_state.h"
+#include "runtime/text/message_format.h"
+
+int showMessage(const char* text, UINT type) {
+    HWND owner = state.frameDialog ? state.frameDialog : state.mainWindow;
+    return MessageBoxA(owner, text, getText(GROUP_MESSAGES, MSG_TITLE), type);
+}
+
+int askYesNo(int question, int information) {
+    const char* text = getText(GROUP_MESSAGES, unsigned(question));
+    if (text[0] && showMessage(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
+    if (information) {
+        const char* note = getText(GROUP_MESSAGES, unsigned(information));
+        if (note[0]) showMessage(note, MB_OK | MB_ICONINFORMATION);
+    }
+    return 1;
+}
+
+void formatErrorMessage(char* destination, size_t capacity, int index) {
+    const char* file = state.errorFileName ? state.errorFileName : "";
+    substitutePlaceholder(destination, capacity, getText(GROUP_MESSAGES, unsigned(index)), "%s", file);
+}
+
+static BOOL CALLBACK setFontOnChild(HWND child, LPARAM font) {
+    SendMessageA(child, WM_SETFONT, WPARAM(font), FALSE);
+    return TRUE;
+}
+
+void setChildFonts(HWND window, HFONT font) {
+    if (window && font) EnumChildWindows(window, setFontOnChild, LPARAM(font));
+}
+
+static INT_PTR onInitRestartPrompt(HWND dialog) {
+    setChildFonts(dialog, state.wizardFont);
+    SetWindowTextA(dialog, getText(GROUP_MESSAGES, MSG_TITLE));
+    SetDlgItemTextA(dialog, IDOK, getText(GROUP_BUTTONS, 6));
+    SetDlgItemTextA(dialog, IDCANCEL, getText(GROUP_BUTTONS, 2));
+    char plain[ERROR_MESSAGE_CAPACITY];
+    stripMarkupTags(plain, sizeof plain, getText(6, 8));
+    SetDlgItemTextA(dialog, IDC_RESTART_TEXT, plain);
+    return TRUE;
+}
+
+INT_PTR CALLBACK restartPromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG: return onInitRestartPrompt(dialog);
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, LOWORD(wParam));
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}

@@ -1,0 +1,61 @@
+// The switches, one row a command line.
+#include <gtest/gtest.h>
+#include <string>
+#include "runtime/startup/command_line.h"
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    const char* text;
+    int afterRestart;
+    bool temporaryCopy, noLaunch, ignoreErrors, forceWizard;
+    const char* packagePath;   // nullptr: /S not given
+};
+
+const LineCase cases[] = {
+    {"missing text", nullptr, 0, false, false, false, false, nullptr},
+    {"empty text", "", 0, false, false, false, false, nullptr},
+    {"lower case as upper", "/b3 /del", 3, true, false, false, false, nullptr},
+    {"upper case", "/B3 /DEL", 3, true, false, false, false, nullptr},
+    {"digits must follow the letter", "/B 3", 0, false, false, false, false, nullptr},
+    {"at most two digits", "/B123", 12, false, false, false, false, nullptr},
+    {"glued switches", "/B2/DEL", 2, true, false, false, false, nullptr},
+    {"glued characters ignored", "/DELETE", 0, true, false, false, false, nullptr},
+    {"R alone", "/R", 0, false, false, true, false, nullptr},
+    {"R followed by a letter", "/RX", 0, false, false, false, false, nullptr},
+    {"R glued to V", "/R/V", 0, false, false, false, true, nullptr},
+    {"dash switches", "-n -v", 0, false, true, false, true, nullptr},
+    {"quoted path then DEL", "/S\"C:\\My Files\\setup.exe\" /DEL", 0, true, false, false, false,
+     "C:\\My Files\\setup.exe"},
+    {"space then plain path", "/S C:\\setup.exe /N", 0, false, true, false, false, "C:\\setup.exe"},
+    {"unterminated quote", "/S\"C:\\a b", 0, false, false, false, false, "C:\\a b"},
+    {"parsing stops at a word", "setup /V", 0, false, false, false, false, nullptr},
+    {"unknown letters ignored", "/Q /Z /V", 0, false, false, false, true, nullptr},
+    {"lone slash", "/", 0, false, false, false, false, nullptr},
+};
+
+TEST(CommandLine, Switches) {
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandLine line;
+        parseCommandLine(c.text, line);
+        EXPECT_EQ(line.afterRestartLanguage, c.afterRestart);
+        EXPECT_EQ(line.isTemporaryCopy, c.temporaryCopy);
+        EXPECT_EQ(line.noLaunchAtEnd, c.noLaunch);
+        EXPECT_EQ(line.ignoreDataErrors, c.ignoreErrors);
+        EXPECT_EQ(line.forceWizard, c.forceWizard);
+        EXPECT_EQ(line.packagePathGiven, c.packagePath != nullptr);
+        if (c.packagePath) EXPECT_STREQ(line.packagePath, c.packagePath);
+    }
+}
+
+TEST(CommandLine, LongPathIsCutTo259Characters) {
+    std::string text = "/S " + std::string(400, 'a') + " /V";
+    CommandLine line;
+    parseCommandLine(text.c_str(), line);
+    EXPECT_EQ(std::string(line.packagePath), std::string(259, 'a'));
+    EXPECT_TRUE(line.forceWizard);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The stream decoding core: both methods, both destinations, and the faults.
+#include <gtest/gtest.h>
+
+#include "format/checksum.h"
+#include "format/records.h"
+#include "format/writer/package_writer.h"
+#include "stream_memory_io.h"
+
+MemoryStream* MemoryStream::current = nullptr;
+
+namespace {
+
+Bytes pattern(size_t n, uint32_t seed = 1) {
+    Bytes out(n);
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245 + 12345;
+        out[i] = uint8_t((i % 97) < 60 ? 'a' + i % 7 : seed >> 24);   // compressible, not trivial
+    }
+    return out;
+}
+
+// compressStream refuses an empty bzip2 input; its stream is fixed anyway.
+Bytes streamOf(uint8_t method, const Bytes& plain, int level = 0) {
+    if (method == STREAM_BZIP2 && plain.empty())
+        return Bytes{STREAM_BZIP2, 'B', 'Z', 'h', '9', 0x17, 0x72, 0x45, 0x38, 0x50, 0x90, 0, 0, 0, 0};
+    return compressStream(method, plain, level);
+}
+
+uint32_t sumOf(const Bytes& bytes) { return updateChecksum(0, bytes.data(), bytes.size()); }
+
+struct FileCase {
+    const char* name;
+    uint8_t method;
+    size_t plainSize;
+};
+
+// Sizes around the output buffer and the input chunk, and one large output from
+// a tiny input, where bzip2 keeps output pending after its input is used up.
+const FileCase fileCases[] = {
+    {"zlib empty", STREAM_ZLIB, 0},
+    {"zlib three output buffers exactly", STREAM_ZLIB, 3 * STREAM_OUTPUT_BUFFER},
+    {"zlib one byte past a buffer", STREAM_ZLIB, STREAM_OUTPUT_BUFFER + 1},
+    {"zlib many chunks", STREAM_ZLIB, 300000},
+    {"bzip2 empty", STREAM_BZIP2, 0},
+    {"bzip2 three output buffers exactly", STREAM_BZIP2, 3 * STREAM_OUTPUT_BUFFER},
+    {"bzip2 several blocks", STREAM_BZIP2, 1200000},
+};
+
+TEST(StreamToFile, DecodesEveryByteWithCountAndChecksum) {
+    for (const FileCase& c : fileCases) {
+        SCOPED_TRACE(c.name);
+        Bytes plain = pattern(c.plainSize);
+        MemoryStream s;
+        s.input = streamOf(c.method, plain, 9);
+        uint32_t count = 99, sum = 99;
+        EXPECT_EQ(decodeStreamTo(s.io(), uint32_t(s.input.size()), &count, &sum), STREAM_OK);
+        EXPECT_EQ(s.output, plain);
+        EXPECT_EQ(count, plain.size());
+        EXPECT_EQ(sum, sumOf(plain));
+    }
+}
+
+TEST(StreamToFile, PendingBzip2OutputOfASingleChunkIsDrained) {
+    Bytes plain(400000, 'x');   // a few dozen input bytes, many output buffers
+    MemoryStream s;
+    s.input = compressStream(STREAM_BZIP2, plain, 9);
+    ASSERT_LT(s.input.size(), STREAM_INPUT_CHUNK);
+    EXPECT_EQ(decodeStreamTo(s.io(), uint32_t(s.input.size()), nullptr, nullptr), STREAM_OK);
+    EXPECT_EQ(s.output.size(), plain.size());
+}
+
+TEST(StreamToFile, ChecksumOfAbc) {
+    MemoryStream s;
+    s.input = compressStream(STREAM_ZLIB, Bytes{'a', 'b', 'c'});
+    uint32_t count = 0, sum = 0;
+    EXPECT_EQ(decodeStreamTo(s.io(), uint32_t(s.input.size()), &count, &sum), STREAM_OK);
+    EXPECT_EQ(sum, 0x2ABu);
+    EXPECT_EQ(count, 3u);
+}
+
+TEST(StreamToFile, TrailingBytesAreNotDecoded) {
+    for (uint8_t method : {uint8_t(STREAM_ZLIB), uint8_t(STREAM_BZIP2)}) {
+        Bytes plain = pattern(5000);
+        MemoryStream s;
+        s.input = compressStream(method, plain);
+        Bytes trailer(40000, 0xEE);   // would be a data error if fed on
+        appendBytes(s.input, trailer);
+        EXPECT_EQ(decodeStreamTo(s.io(), uint32_t(s.input.size()), nullptr, nullptr), STREAM_OK);
+        EXPECT_EQ(s.output, plain);
+    }
+}
+
+TEST(StreamToFile, CorruptStreamKeepsWhatWasWrittenAndItsChecksum) {
+    for (uint8_t method : {uint8_t(STREAM_ZLIB), uint8_t(STREAM_BZIP2)}) {
+        Bytes plain = pattern(2000000);
+        MemoryStream s;
+        s.input = compressStream(method, plain);
+        for (size_t i = s.input.size() / 2; i < s.input.size() / 2 + 64; ++i) s.input[i] ^= 0x5A;
+        uint32_t count = 0, sum = 0;
+        EXPECT_EQ(decodeStreamTo(s.io(), uint32_t(s.input.size()), &count, &sum), STREAM_BAD_DATA);
+        EXPECT_EQ(count, s.output.size());
+        EXPECT_EQ(sum, sumOf(s.output));
+        // What was decoded before the damaged region is the plain text.
+        ASSERT_GE(s.output.size(), 1000u);
+        EXPECT_TRUE(std::equal(s.output.begin(), s.output.begin() + 1000, plain.begin()));
+    }
+}
+
+struct FaultCase {
+    const char* name;
+    Bytes input;
+    uint32_t streamLength;   // 0xFFFFFFFF: the input's size
+    int expected;
+    size_t reads;            // 0: not checked
+};
+
+TEST(StreamToFile, StartAndReadFaults) {
+    Bytes zlib = compressStream(STREAM_ZLIB, pattern(20000));
+    Bytes cut(zlib.begin(), zlib.begin() + long(zlib.size() / 2));
+    const FaultCase cases[] = {
+        {"method byte only", {uint8_t(STREAM_ZLIB)}, 1, STREAM_OK, 1},
+        {"bad method, nothing more read", {7, 1, 2, 3}, 4, STREAM_BAD_DATA, 1},
+        {"method 0", {0, 1, 2, 3}, 4, STREAM_BAD_DATA, 1},
+        {"no method byte", {}, 5, STREAM_BAD_DATA, 1},
+        {"stream longer than its input", cut, uint32_t(zlib.size()), STREAM_READ_FAILED, 0},
+        {"garbage after a zlib method byte", {uint8_t(STREAM_ZLIB), 0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
+        {"garbage after a bzip2 method byte", {uint8_t(STREAM_BZIP2), 0x42, 0x5A, 0x78}, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStream s;
+        s.input = c.input;
+        uint32_t length = c.streamLength == 0xFFFFFFFF ? uint32_t(c.input.size()) : c.streamLength;
+        uint32_t count = 5, sum = 5;
+        EXPECT_EQ(decodeStreamTo(s.io(), length, &count, &sum), c.expected);
+        if (c.reads) EXPECT_EQ(s.reads, c.reads);
+        if (c.expected != STREAM_READ_FAILED) EXPECT_TRUE(s.output.empty());
+        EXPECT_EQ(count, s.output.size());
+    }
+}
+
+TEST(StreamToFile, WriteAndMemoryFaults) {
+    Bytes plain = pattern(50000);
+    MemoryStream s;
+    s.input = compressStream(STREAM_ZLIB, plain);
+    s.writeLimit = 20000;
+    uint32_t count = 0;
+    EXPECT_EQ(decodeStreamTo(s.io(), uint32_t(s.input.size()), &count, nullptr), STREAM_WRITE_FAILED);
+    EXPECT_EQ(count, s.output.size());
+
+    for (size_t failing : {size_t(STREAM_INPUT_CHUNK), size_t(STREAM_OUTPUT_BUFFER)}) {
+        MemoryStream m;
+        m.input = compressStream(STREAM_BZIP2, plain);
+        m.failAllocationOf = failing;
+        EXPECT_EQ(decodeStreamTo(m.io(), uint32_t(m.input.size()), nullptr, nullptr), STREAM_NO_MEMORY);
+    }
+}
+
+struct MemoryCase {
+    const char* name;
+    uint8_t method;
+    size_t plainSize;
+    long destinationDelta;   // destination size - plain size
+    int expected;
+};
+
+const MemoryCase memoryCases[] = {
+    {"zlib exact", STREAM_ZLIB, 70000, 0, STREAM_OK},
+    {"zlib destination larger", STREAM_ZLIB, 70000, 100, STREAM_OK},
+    {"zlib one byte short", STREAM_ZLIB, 70000, -1, STREAM_BAD_DATA},
+    {"zlib far too small", STREAM_ZLIB, 70000, -69990, STREAM_BAD_DATA},
+    {"zlib empty into nothing", STREAM_ZLIB, 0, 0, STREAM_OK},
+    {"zlib into nothing", STREAM_ZLIB, 10, -10, STREAM_BAD_DATA},
+    {"bzip2 exact", STREAM_BZIP2, 70000, 0, STREAM_OK},
+    {"bzip2 destination larger", STREAM_BZIP2, 70000, 100, STREAM_OK},
+    {"bzip2 one byte short", STREAM_BZIP2, 70000, -1, STREAM_BAD_DATA},
+    {"bzip2 far too small", STREAM_BZIP2, 70000, -69990, STREAM_BAD_DATA},
+    {"bzip2 empty into nothing", STREAM_BZIP2, 0, 0, STREAM_OK},
+};
+
+TEST(StreamToMemory, DestinationSizeRules) {
+    for (const MemoryCase& c : memoryCases) {
+        SCOPED_TRACE(c.name);
+        Bytes plain = pattern(c.plainSize, 7);
+        MemoryStream s;
+        s.input = streamOf(c.method, plain);
+        Bytes destination(size_t(long(c.plainSize) + c.destinationDelta) + 1, 0xCC);   // +1: a guard byte
+        uint32_t size = uint32_t(destination.size() - 1);
+        EXPECT_EQ(decodeStreamInto(s.io(), uint32_t(s.input.size()), destination.data(), size), c.expected);
+        EXPECT_EQ(destination.back(), 0xCC) << "wrote past the destination";
+        if (c.expected == STREAM_OK) {
+            EXPECT_TRUE(std::equal(plain.begin(), plain.end(), destination.begin()));
+            for (size_t i = plain.size(); i < size; ++i) ASSERT_EQ(destination[i], 0xCC) << i;
+        }
+    }
+}
+
+TEST(StreamToMemory, HighlyCompressedInputWithFullDestinationEnds) {
+    // Megabytes of zeros from a few kilobytes: the destination fills while
+    // input is left; the decoder must fail, not spin.
+    for (uint8_t method : {uint8_t(STREAM_ZLIB), uint8_t(STREAM_BZIP2)}) {
+        MemoryStream s;
+        s.input = compressStream(method, Bytes(8 << 20, 0), 9);
+        Bytes destination(4096);
+        EXPECT_EQ(decodeStreamInto(s.io(), uint32_t(s.input.size()), destination.data(), 4096), STREAM_BAD_DATA);
+    }
+}
+
+}  // namespace

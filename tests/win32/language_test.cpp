@@ -1,0 +1,209 @@
+// Default destination folders from the block, the registry and INI files;
+// canonical path forms; the machine's path variables; language switches.
+#include "test_support.h"
+
+#include "runtime/engine/path_variables.h"
+#include "runtime/package/language.h"
+
+namespace {
+
+class DefaultDirectory : public StateTest {
+protected:
+    std::string key;
+
+    void SetUp() override {
+        StateTest::SetUp();
+        key = "Software\\PavoTest\\" + std::to_string(GetCurrentProcessId()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+    void TearDown() override {
+        RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\PavoTest");   // fails while other tests use it
+        StateTest::TearDown();
+    }
+
+    void storeValue(const std::string& value) {
+        HKEY k;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(k, "InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       DWORD(value.size() + 1));
+        RegCloseKey(k);
+    }
+
+    std::string resolve(const LanguageBlockSpec& spec) {
+        Bytes block = buildLanguageBlock(spec);
+        resolveDefaultDirectory(block.data());
+        return state.destinationDir;
+    }
+
+    LanguageBlockSpec registrySpec(const std::string& defaultDirectory) {
+        LanguageBlockSpec spec = englishLanguage();
+        spec.defaultDirectory = defaultDirectory;
+        spec.rootKeyIndex = 1;
+        spec.registryKey = key;
+        spec.registryValue = "InstallDir";
+        return spec;
+    }
+};
+
+TEST_F(DefaultDirectory, RegistryValueCases) {
+    std::string app = path("App");
+    CreateDirectoryA(app.c_str(), nullptr);
+    writeFileBytes(app + "\\app.exe", Bytes{1});
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    struct Case { const char* name; std::string stored, defaultDirectory, expected; } cases[] = {
+        {"an existing folder", app, "C:\\Default", app},
+        {"a file in an existing folder", app + "\\app.exe", "C:\\Default", app},
+        {"a file with #parent#", app + "\\app.exe", "#PARENT#", folder},
+        {"a folder with #parent#", app, "#parent#", folder},
+        {"a folder that is gone", path("Gone"), "#Windows#\\Default", std::string(windows) + "\\Default"},
+        {"a gone file", path("Gone\\x.exe"), "C:\\Default", "C:\\Default"},
+        {"an empty value", "", "C:\\Default", "C:\\Default"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.destinationDir[0] = 0;
+        storeValue(c.stored);
+        EXPECT_EQ(resolve(registrySpec(c.defaultDirectory)), c.expected);
+    }
+}
+
+TEST_F(DefaultDirectory, RegistryValueGetsTheOnDiskCase) {
+    std::string app = path("MixedCase");
+    CreateDirectoryA(app.c_str(), nullptr);
+    std::string lower = app;
+    for (char& ch : lower) ch = char(tolower(ch));
+    storeValue(lower + "\\");
+    std::string result = resolve(registrySpec("C:\\Default"));
+    EXPECT_EQ(_stricmp(result.c_str(), app.c_str()), 0) << result;
+    EXPECT_EQ(result.substr(result.size() - 10), "\\MixedCase");
+}
+
+TEST_F(DefaultDirectory, LongRegistryValueIsTerminated) {
+    storeValue(std::string(600, 'x'));   // does not fit the 260 bytes: not read
+    lstrcpynA(state.destinationDir, "before", PATH_CAPACITY);
+    EXPECT_EQ(resolve(registrySpec("")), "before");
+}
+
+TEST_F(DefaultDirectory, IniEntryAndItsDefault) {
+    std::string app = path("FromIni");
+    CreateDirectoryA(app.c_str(), nullptr);
+    std::string ini = path("setup.ini");
+    WritePrivateProfileStringA("Paths", "Folder", app.c_str(), ini.c_str());
+    LanguageBlockSpec spec = englishLanguage();
+    spec.defaultDirectory = "C:\\Default";
+    spec.iniFile = ini;
+    spec.iniSection = "Paths";
+    spec.iniKey = "Folder";
+    EXPECT_EQ(resolve(spec), app);
+
+    spec.iniKey = "Missing";   // the default text is the destination so far, which does not exist
+    EXPECT_EQ(resolve(spec), "C:\\Default");
+    spec.iniSection = "";      // an absent section: no INI lookup at all
+    spec.defaultDirectory = "C:\\Other";
+    EXPECT_EQ(resolve(spec), "C:\\Other");
+}
+
+TEST_F(DefaultDirectory, SecondLanguageWithoutDefaultKeepsTheFirstOnes) {
+    LanguageBlockSpec first = englishLanguage();
+    first.defaultDirectory = "C:\\First";
+    LanguageBlockSpec second = englishLanguage("Second");
+    second.defaultDirectory = "";
+    PackageBuilder b;
+    b.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(AppearanceSpec()));
+    b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(first));
+    b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(second));
+    b.addRecord(RECORD_ITEM_LIST, buildItemList({ItemSpec(), ItemSpec()}));
+    writePackage(b.finish(runtimeStub()));
+    ASSERT_TRUE(loadPackage());
+    EXPECT_STREQ(state.defaultDirectories[1], "C:\\First");
+
+    // A folder chosen by the user survives a switch of language.
+    lstrcpynA(state.destinationDir, "D:\\Chosen", PATH_CAPACITY);
+    selectLanguage(1);
+    EXPECT_EQ(state.currentItemCount, 2u);
+    EXPECT_STREQ(getText(GROUP_MESSAGES, MSG_TITLE), "Second");
+    selectLanguage(0);
+    EXPECT_STREQ(state.destinationDir, "D:\\Chosen");
+    EXPECT_EQ(state.currentItemCount, 0u);
+    EXPECT_EQ(state.currentItemList, nullptr);
+    selectLanguage(5);   // not loaded: ignored
+    EXPECT_EQ(state.currentLanguage, 0);
+}
+
+class CanonicalPath : public StateTest {};
+
+TEST_F(CanonicalPath, Cases) {
+    std::string made = path("CaseDir");
+    CreateDirectoryA(made.c_str(), nullptr);
+    CreateDirectoryA((made + "\\Sub Folder").c_str(), nullptr);
+    std::string lower = made;
+    for (char& ch : lower) ch = char(tolower(ch));
+    struct Case { const char* name; std::string input, expected; } cases[] = {
+        {"existing, other case, final backslash", lower + "\\SUB FOLDER\\", made + "\\Sub Folder"},
+        {"missing component", lower + "\\nothere\\x", lower + "\\nothere\\x"},
+        {"bare drive root", "C:\\", "C:\\"},
+        {"drive only", "C:", "C:"},
+        {"UNC path", "\\\\server\\share\\dir", "\\\\server\\share\\dir"},
+        {"UNC share alone", "\\\\server\\share", "\\\\server\\share"},
+        {"wildcard", lower + "\\*", lower + "\\*"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char buffer[PATH_CAPACITY];
+        lstrcpynA(buffer, c.input.c_str(), PATH_CAPACITY);
+        canonicalisePath(buffer);
+        if (c.expected == made + "\\Sub Folder") {
+            EXPECT_EQ(_stricmp(buffer, c.expected.c_str()), 0) << buffer;
+            EXPECT_EQ(std::string(buffer).substr(strlen(buffer) - 19), "\\CaseDir\\Sub Folder");
+        } else {
+            EXPECT_EQ(std::string(buffer), c.expected);
+        }
+    }
+}
+
+TEST_F(CanonicalPath, PathFillingTheBufferStaysBounded) {
+    std::string longPath = "C:\\" + std::string(250, 'a') + "\\" + std::string(50, 'b');
+    char buffer[PATH_CAPACITY];
+    lstrcpynA(buffer, longPath.c_str(), PATH_CAPACITY);
+    std::string before = buffer;
+    canonicalisePath(buffer);
+    EXPECT_EQ(std::string(buffer), before);
+}
+
+class MachineVariables : public StateTest {};
+
+TEST_F(MachineVariables, Values) {
+    char windows[MAX_PATH], system[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    GetSystemDirectoryA(system, MAX_PATH);
+    lstrcpynA(state.destinationDir, "C:\\Prog\\App\\", PATH_CAPACITY);
+    lstrcpynA(state.packagePath, "D:\\CD\\SETUP.EXE", PATH_CAPACITY);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    std::string date = std::to_string(now.wYear * 10000 + now.wMonth * 100 + now.wDay);
+    struct Case { const char* src; std::string expected; } cases[] = {
+        {"#Windows#\\Sys", std::string(windows) + "\\Sys"},
+        {"#system#", system},
+        {"#Program Files#\\X", "C:\\Program Files\\X"},
+        {"#CommonFiles#", "C:\\Program Files\\Common Files"},
+        {"#InstallDir#\\bin", "C:\\Prog\\App\\bin"},
+        {"#SourceDir#\\readme.txt", "D:\\CD\\readme.txt"},
+        {"#Date#", date},
+        {"a#xyz#b", "ab"},
+    };
+    for (const Case& c : cases) {
+        char out[PATH_CAPACITY];
+        size_t n = expandPathVariables(out, c.src, sizeof out);
+        EXPECT_EQ(std::string(out), c.expected) << c.src;
+        EXPECT_EQ(n, c.expected.size());
+    }
+    char inPlace[PATH_CAPACITY] = "#InstallDir#";
+    expandPathVariables(inPlace, inPlace, sizeof inPlace);
+    EXPECT_STREQ(inPlace, "C:\\Prog\\App");
+}
+
+}  // namespace
