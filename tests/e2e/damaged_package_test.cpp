@@ -2,33 +2,16 @@
 // package's own damaged-package text (unless silent) and exits with -1.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 #include "format/records.h"
 #include "format/writer/package_writer.h"
-#include "tests/e2e/ui_driver.h"
+#include "tests/e2e/installer_run.h"
 
 namespace {
 
 const char TITLE[] = "Pavo Damage Test";
 const char DAMAGED_TEXT[] = "This file contains invalid data.";
-
-Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-Bytes runtimeImage() {
-    static Bytes image = readFile(hostToWine(RUNTIME_EXE));
-    return image;
-}
 
 Bytes languageBlock() {
     LanguageBlockSpec spec;
@@ -39,44 +22,6 @@ Bytes languageBlock() {
     spec.groups[GROUP_MESSAGES] = defaultMessageTexts(TITLE);
     spec.groups[GROUP_BUTTONS] = defaultButtonTexts();
     return buildLanguageBlock(spec);
-}
-
-struct Outcome {
-    DWORD exitCode = 0;
-    std::vector<std::string> boxes;   // texts of the message boxes, in order
-};
-
-// Starts the installer, answers every message box with OK and collects the
-// texts, until the process ends.
-Outcome runInstaller(const std::string& exe, const char* arguments = "") {
-    Outcome outcome;
-    std::string line = "\"" + exe + "\" " + arguments;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        ADD_FAILURE() << "cannot start " << exe << ": " << GetLastError();
-        return outcome;
-    }
-    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 30000;) {
-        // Keeps this thread's own windows answering: the installer may send
-        // them messages (the second-instance probe brings them forward).
-        if (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 20, QS_ALLINPUT) == WAIT_OBJECT_0) break;
-        for (MSG m; PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&m);
-        if (HWND box = findTop("#32770", TITLE, pi.dwProcessId)) {
-            outcome.boxes.push_back(windowText(GetDlgItem(box, 0xFFFF)));
-            if (!click(box, IDOK)) click(box, IDCANCEL);
-            waitFor([&]() -> HWND { return IsWindow(box) ? nullptr : HWND(1); }, 5000);
-        }
-    }
-    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
-        TerminateProcess(pi.hProcess, 99);
-        ADD_FAILURE() << "installer did not end";
-    }
-    GetExitCodeProcess(pi.hProcess, &outcome.exitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return outcome;
 }
 
 std::string workFile(const char* name) {
@@ -150,7 +95,7 @@ TEST(DamagedPackage, ExitsWithMinusOneAndTheDamagedPackageNote) {
         std::string exe = workFile(("damaged" + std::to_string(n++) + ".exe").c_str());
         writeFile(exe, c.make(c.appearanceFlags));
         Outcome outcome = runInstaller(exe);
-        EXPECT_EQ(outcome.exitCode, DWORD(-1));
+        EXPECT_EQ(outcome.exitCode, -1);
         if (c.boxExpected) {
             ASSERT_EQ(outcome.boxes.size(), 1u);
             EXPECT_EQ(outcome.boxes[0], DAMAGED_TEXT);
@@ -164,7 +109,7 @@ TEST(DamagedPackage, CompletePackageLoadsAndExitsWithZero) {
     std::string exe = workFile("complete.exe");
     writeFile(exe, package(appearance::FLAG_SILENT, {}));
     Outcome outcome = runInstaller(exe);
-    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(outcome.boxes.empty());
 }
 
@@ -187,7 +132,7 @@ TEST(SingleInstance, SecondInstanceExitsWithZeroWithoutLoading) {
     std::string exe = workFile("second.exe");
     writeFile(exe, truncatedData(0));   // would show the damaged-package box if loaded
     Outcome outcome = runInstaller(exe);
-    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(outcome.boxes.empty());
 
     DestroyWindow(running);

@@ -13,47 +13,14 @@
 #include "format/checksum.h"
 #include "format/records.h"
 #include "format/writer/package_writer.h"
-#include "tests/e2e/ui_driver.h"
+#include "tests/e2e/installer_run.h"
 
 namespace {
 
 const char TITLE[] = "Pavo Engine Test";
 const std::string workDir = hostToWine(ENGINE_WORK_DIR);
 
-Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void removeTree(const std::string& path) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string child = path + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(child);
-            } else {
-                SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(child.c_str());
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(path.c_str());
-}
 
 // Every ".$$?" file left under path.
 std::vector<std::string> temporaryFiles(const std::string& path) {
@@ -163,10 +130,6 @@ struct Product {
     Bytes uninstaller = text("MZ uninstaller program");
 };
 
-Bytes runtimeImage() {
-    static Bytes image = readFile(hostToWine(RUNTIME_EXE));
-    return image;
-}
 
 Bytes languageBlock(const std::string& destination) {
     LanguageBlockSpec block;
@@ -222,45 +185,9 @@ Bytes buildInstaller(const Product& product) {
     return builder.finish(runtimeImage());
 }
 
-struct Outcome {
-    int exitCode = 0;
-    std::vector<std::string> boxes;
-};
-
-// Runs an installer to its end. Message boxes are recorded and answered with
-// `answer` (or OK); any other dialog of the installer is closed.
+// Runs an installer to its end, answering every message box with `answer`.
 Outcome run(const std::string& exe, const std::string& arguments = "", int answer = IDNO) {
-    Outcome outcome;
-    std::string line = "\"" + exe + "\" " + arguments;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(), &si, &pi)) {
-        ADD_FAILURE() << "cannot start " << exe << ": " << GetLastError();
-        return outcome;
-    }
-    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 60000;) {
-        if (WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) break;
-        if (HWND box = findTop("#32770", nullptr, pi.dwProcessId)) {
-            if (HWND message = GetDlgItem(box, 0xFFFF)) {
-                outcome.boxes.push_back(windowText(message));
-                if (!click(box, answer) && !click(box, IDOK)) click(box, IDCANCEL);
-            } else {
-                PostMessageA(box, WM_CLOSE, 0, 0);
-            }
-            waitFor([&]() -> HWND { return IsWindow(box) ? nullptr : HWND(1); }, 5000);
-        }
-    }
-    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
-        TerminateProcess(pi.hProcess, 99);
-        ADD_FAILURE() << "installer did not end";
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    outcome.exitCode = int(code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return outcome;
+    return runInstaller(exe, arguments, [answer](HWND, const std::string&) { return answer; }, workDir.c_str());
 }
 
 // A fresh folder for one case, with the installer's destination inside it.
@@ -369,7 +296,7 @@ TEST_F(SilentInstall, EveryDestinationKindAndNestedFolders) {
     };
     for (const Expect& e : expected) {
         SCOPED_TRACE(e.path);
-        EXPECT_TRUE(exists(e.path));
+        EXPECT_TRUE(fileExists(e.path));
         EXPECT_EQ(readFile(e.path), p.items[e.item].content);
     }
     DWORD attributes = GetFileAttributesA((app + "\\empty folder").c_str());
@@ -534,7 +461,7 @@ TEST_F(SilentInstall, DataErrors) {
         ASSERT_EQ(outcome.boxes.size(), c.boxes);
         if (c.boxes) EXPECT_NE(outcome.boxes[0].find(app + "\\data.bin"), std::string::npos) << outcome.boxes[0];
         EXPECT_EQ(readFile(app + "\\data.bin"), text(c.installed ? "fresh content" : "previous version"));
-        EXPECT_EQ(exists(app + "\\later.txt"), c.installed) << "a failure stops the installation";
+        EXPECT_EQ(fileExists(app + "\\later.txt"), c.installed) << "a failure stops the installation";
         EXPECT_TRUE(temporaryFiles(app).empty());
     }
 }
@@ -561,7 +488,7 @@ TEST_F(SilentInstall, DestinationOnAFullOrMissingDrive) {
     huge.insert(huge.begin(), file("first.txt", "first"));
     if (available.QuadPart < (uint64_t(4) << 40)) {
         EXPECT_EQ(install(product(huge)).exitCode, 11);
-        EXPECT_FALSE(exists(app + "\\first.txt"));
+        EXPECT_FALSE(fileExists(app + "\\first.txt"));
     }
 
     DWORD drives = GetLogicalDrives();
@@ -579,9 +506,9 @@ TEST_F(SilentInstall, NamesThatWouldLeaveTheDestinationAreDamagedData) {
         SetUp();
         Outcome outcome = install(product({file("fine.txt", "fine"), file(name, "escape")}));
         EXPECT_EQ(outcome.exitCode, MSG_FILE_CORRUPT);
-        EXPECT_FALSE(exists(caseDir + "\\escaped.txt"));
-        EXPECT_FALSE(exists("C:\\escaped.txt"));
-        EXPECT_FALSE(exists(app + "\\fine.txt")) << "refused before anything is copied";
+        EXPECT_FALSE(fileExists(caseDir + "\\escaped.txt"));
+        EXPECT_FALSE(fileExists("C:\\escaped.txt"));
+        EXPECT_FALSE(fileExists(app + "\\fine.txt")) << "refused before anything is copied";
     }
 }
 
@@ -593,11 +520,11 @@ TEST_F(SilentInstall, TemporaryNamesAvoidForeignFiles) {
     EXPECT_EQ(first.exitCode, 0);
     EXPECT_EQ(readFile(app + "\\tool.exe"), text("tool"));
     EXPECT_EQ(readFile(app + "\\tool.$$A"), text("not ours"));
-    EXPECT_FALSE(exists(app + "\\tool.$$B"));
+    EXPECT_FALSE(fileExists(app + "\\tool.$$B"));
 
     Outcome second = install(product({file("full.exe", "full")}));
     EXPECT_EQ(second.exitCode, MSG_CANNOT_CREATE);
-    EXPECT_FALSE(exists(app + "\\full.exe"));
+    EXPECT_FALSE(fileExists(app + "\\full.exe"));
     for (char c = 'A'; c <= 'Z'; ++c) EXPECT_EQ(readFile(app + "\\full.$$" + c), text("not ours")) << c;
 }
 
@@ -614,7 +541,7 @@ TEST_F(SilentInstall, UninstallerItemReceivesTheProgramThenItsStream) {
     Product without = product({uninstaller, file("app.txt", "app")});
     without.uninstallerRecord = false;
     EXPECT_EQ(install(without).exitCode, 0);
-    EXPECT_FALSE(exists(app + "\\Uninstal.exe")) << "no program, no uninstaller";
+    EXPECT_FALSE(fileExists(app + "\\Uninstal.exe")) << "no program, no uninstaller";
     EXPECT_EQ(readFile(app + "\\app.txt"), text("app"));
 }
 
