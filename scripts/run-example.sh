@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The main job: builds everything, builds the example product's installer with
+# the native pavo, verifies it, then runs it under a private Wine session and
+# reports its exit code. It is built silent (--silent), so no wizard waits for
+# a user.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/build.sh"
+out="$root/build/example"
+mkdir -p "$out"
+pavo="$root/build/native/tool/pavo"
+"$pavo" build "$root/examples/example-product/pavo.toml" --silent \
+    --runtime "$root/build/win32/runtime/setup_runtime.exe" -o "$out/setup.exe"
+"$pavo" verify "$out/setup.exe"
+
+export PAVO_WINE_DIR="$root/build/wine"
+mkdir -p "$PAVO_WINE_DIR"
+cp "$root/build/win32/test_keeper.exe" "$PAVO_WINE_DIR/keeper.exe"
+trap 'bash "$root/scripts/wine-session.sh" stop "$PAVO_WINE_DIR"' EXIT
+bash "$root/scripts/wine-session.sh" start "$PAVO_WINE_DIR"
+set +e
+"$root/scripts/wine-run.sh" "$out/setup.exe"
+code=$?
+set -e
+echo "example installer exited with $code"
+[ "$code" = 0 ]

@@ -1,0 +1,53 @@
+# Run by the Windows tree's ctest: pavo.exe under Wine must write the same
+# installer bytes as the native pavo from the same project, with one thread
+# and with all, in one file and split into volumes; and pavo.exe verifies the
+# native output. Variables: PAVO_EXE, NATIVE_PAVO, WINE_RUN, PROJECT, RUNTIME, WORK.
+if(NOT EXISTS "${NATIVE_PAVO}")
+  message("native pavo not found at ${NATIVE_PAVO}: configure with -DPAVO_NATIVE_PAVO=... (skipped)")
+  cmake_language(EXIT 77)
+endif()
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}\n${err}")
+  endif()
+endfunction()
+
+foreach(variant "one;--threads;1" "all;--threads;0" "volumes;--volume-size;72000")
+  list(GET variant 0 name)
+  list(SUBLIST variant 1 -1 extra)
+  run("${NATIVE_PAVO}" build -q ${extra} --runtime "${RUNTIME}" -o "${WORK}/native-${name}/setup.exe" "${PROJECT}")
+  run(bash "${WINE_RUN}" "${PAVO_EXE}" build -q ${extra} --runtime "${RUNTIME}" -o "${WORK}/wine-${name}/setup.exe" "${PROJECT}")
+  file(GLOB produced RELATIVE "${WORK}/native-${name}" "${WORK}/native-${name}/*")
+  foreach(f ${produced})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/native-${name}/${f}" "${WORK}/wine-${name}/${f}"
+                    RESULT_VARIABLE differ)
+    if(differ)
+      message(FATAL_ERROR "${name}: ${f} differs between the native pavo and pavo.exe")
+    endif()
+  endforeach()
+  message("${name}: identical (${produced})")
+endforeach()
+run(bash "${WINE_RUN}" "${PAVO_EXE}" verify "${WORK}/native-volumes/setup.exe")
+
+# The version resource of a real Windows executable, read by both tools alike.
+file(COPY "${PAVO_EXE}" DESTINATION "${WORK}/versioned")
+file(WRITE "${WORK}/versioned/pavo.toml"
+     "[product]\nname = \"Versioned\"\n[[files]]\nsource = \"pavo.exe\"\nflags = [\"check-version\", \"check-language\"]\n")
+run("${NATIVE_PAVO}" build -q --runtime "${RUNTIME}" -o "${WORK}/versioned/native.exe" "${WORK}/versioned/pavo.toml")
+run(bash "${WINE_RUN}" "${PAVO_EXE}" build -q --runtime "${RUNTIME}" -o "${WORK}/versioned/wine.exe" "${WORK}/versioned/pavo.toml")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/versioned/native.exe" "${WORK}/versioned/wine.exe"
+                RESULT_VARIABLE differ)
+if(differ)
+  message(FATAL_ERROR "versioned: the installers differ")
+endif()
+execute_process(COMMAND "${NATIVE_PAVO}" inspect --json "${WORK}/versioned/native.exe" OUTPUT_VARIABLE json)
+string(JSON version GET "${json}" languages 0 items 0 version)
+string(JSON language GET "${json}" languages 0 items 0 languageId)
+if(NOT version STREQUAL "0.1.0.0" OR NOT language STREQUAL "0x0409")
+  message(FATAL_ERROR "pavo.exe's version resource read as ${version} / ${language}")
+endif()
+message("versioned: identical, version ${version}, language ${language}")

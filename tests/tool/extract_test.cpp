@@ -1,0 +1,98 @@
+// extract writes what the installer holds and nothing outside the target folder.
+#include <gtest/gtest.h>
+
+#include "format/checksum.h"
+#include "format/records.h"
+#include "tool/build.h"
+#include "tool/commands.h"
+#include "tool/errors.h"
+#include "tool/project.h"
+#include "tool_test_support.h"
+
+namespace {
+
+// An installer with one language whose single item carries `name`.
+Bytes installerWithItem(const std::string& name) {
+    PackageBuilder b;
+    LanguageBlockSpec l;
+    l.productName = "Evil";
+    l.pageOrder = {5};
+    b.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(AppearanceSpec()));
+    b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(l));
+    Bytes content = {'p', 'w', 'n'};
+    DataStream d = b.addData(content);
+    ItemSpec it;
+    it.dataOffset = d.offset;
+    it.packedSize = d.packedSize;
+    it.fileSize = d.fileSize;
+    it.checksum = d.checksum;
+    it.strings = {name};
+    b.addRecord(RECORD_ITEM_LIST, buildItemList({it}));
+    return b.finish(Bytes(2000, 0));
+}
+
+}  // namespace
+
+TEST(Extract, WritesTheExampleAsItsSources) {
+    fs::path dir = scratchFolder();
+    BuildOptions o;
+    o.output = (dir / "setup.exe").string();
+    o.runtime = fakeRuntime(dir).string();
+    buildInstaller(readProject(EXAMPLE_PROJECT), o);
+    std::ostringstream out;
+    ASSERT_EQ(0, runExtract((dir / "setup.exe").string(), (dir / "x").string(), 0, out));
+    fs::path source = fs::path(EXAMPLE_PROJECT).parent_path() / "app";
+    EXPECT_EQ(readBytes(source / "bin/hello.cmd"), readBytes(dir / "x/hello.cmd"));
+    EXPECT_EQ(readBytes(source / "data/maps/index.txt"), readBytes(dir / "x/data/maps/index.txt"));
+    EXPECT_EQ(readBytes(source / "docs/release-notes.txt"), readBytes(dir / "x/docs/release-notes.txt"));
+    EXPECT_TRUE(fs::is_directory(dir / "x/logs"));
+}
+
+TEST(Extract, RefusesEveryPathThatLeavesTheFolder) {
+    struct Case { const char* name; const char* path; };
+    const Case cases[] = {
+        {"parent", "..\\evil.txt"},
+        {"parent with slashes", "../evil.txt"},
+        {"parent inside", "a\\..\\..\\evil.txt"},
+        {"dots that Windows reads as parent", "a\\...\\evil.txt"},
+        {"absolute", "\\windows\\evil.txt"},
+        {"absolute with slash", "/etc/evil"},
+        {"drive letter", "C:\\evil.txt"},
+        {"drive-relative", "C:evil.txt"},
+        {"stream name", "a.txt:hidden"},
+    };
+    for (const Case& c : cases) {
+        fs::path dir = scratchFolder() / "case";
+        writeBytes(dir / "setup.exe", installerWithItem(c.path));
+        fs::create_directories(dir / "target");
+        std::ostringstream out;
+        try {
+            runExtract((dir / "setup.exe").string(), (dir / "target").string(), 0, out);
+            ADD_FAILURE() << c.name << ": extracted";
+        } catch (const ToolError& e) {
+            EXPECT_EQ(EXIT_UNSAFE_PATH, e.code) << c.name << ": " << e.what();
+        }
+        EXPECT_TRUE(fs::is_empty(dir / "target")) << c.name;
+        EXPECT_FALSE(fs::exists(dir / "evil.txt")) << c.name;
+        fs::remove_all(dir);
+    }
+}
+
+TEST(Extract, RefusesToWriteThroughASymlinkInTheFolder) {
+    fs::path dir = scratchFolder();
+    writeBytes(dir / "setup.exe", installerWithItem("docs\\readme.txt"));
+    fs::create_directories(dir / "target");
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "target/docs");
+    RunResult r = runPavo("extract " + quoted(dir / "setup.exe") + " " + quoted(dir / "target"), dir);
+    EXPECT_EQ(EXIT_UNSAFE_PATH, r.code) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("symbolic link")) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+}
+
+TEST(Extract, SafePathsPass) {
+    for (const char* ok : {"a.txt", "sub\\dir\\b.txt", "./c.txt", "..d.txt", "e..", "folder\\"}) {
+        std::string why;
+        EXPECT_TRUE(safeRelativePath(ok, why)) << ok << ": " << why;
+    }
+}

@@ -1,0 +1,169 @@
+// Inputs of a build: globs, code page conversion, and the PE version reader,
+// which must survive any bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "format/byte_order.h"
+#include "tool/ansi.h"
+#include "tool/glob.h"
+#include "tool/pe_version.h"
+#include "tool_test_support.h"
+
+TEST(Glob, MatchesLikeAShell) {
+    struct Case { const char* pattern; const char* path; bool match; };
+    const Case cases[] = {
+        {"*.txt", "a.txt", true},        {"*.txt", "d/a.txt", false},   {"**/*.txt", "a.txt", true},
+        {"**/*.txt", "d/e/a.txt", true}, {"d/**", "d/e/f", true},       {"a?c", "abc", true},
+        {"a?c", "a/c", false},           {"[a-c]x", "bx", true},        {"[!a-c]x", "bx", false},
+        {"**", "any/thing", true},       {"d/**/z", "d/z", true},       {"d/**/z", "d/a/b/z", true},
+        {"*.TXT", "a.txt", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.match, globMatches(c.pattern, c.path)) << c.pattern << " ~ " << c.path;
+}
+
+TEST(Glob, ExpansionIsSortedAndRelativeToTheBase) {
+    fs::path dir = scratchFolder();
+    for (const char* f : {"app/z.txt", "app/a/b.txt", "app/a.txt", "app/skip.bin"}) writeFile(dir / f, f);
+    std::vector<GlobMatch> m = expandGlob(dir.string(), "app/**/*.txt", "", "here");
+    ASSERT_EQ(3u, m.size());
+    EXPECT_EQ("a.txt", m[0].relative);
+    EXPECT_EQ("a/b.txt", m[1].relative);
+    EXPECT_EQ("z.txt", m[2].relative);
+    EXPECT_EQ("app/a/b.txt", expandGlob(dir.string(), "app/a/*.txt", ".", "here")[0].relative);
+}
+
+TEST(Ansi, CodePage1252) {
+    std::string out, bad;
+    EXPECT_TRUE(utf8ToAnsi("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", out, bad));
+    EXPECT_EQ("Gr\xFC\xDF" "e \x80", out);
+    EXPECT_EQ("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", ansiToUtf8(out));
+    EXPECT_FALSE(utf8ToAnsi("\xE2\x9C\x93", out, bad));
+    EXPECT_NE(std::string::npos, bad.find("U+2713"));
+    EXPECT_FALSE(utf8ToAnsi("\xC3", out, bad));
+}
+
+namespace {
+
+void put16(Bytes& b, size_t at, uint16_t v) { putU16(b.data() + at, v); }
+void put32(Bytes& b, size_t at, uint32_t v) { putU32(b.data() + at, v); }
+
+// VS_VERSIONINFO with a fixed file info and VarFileInfo\Translation.
+Bytes versionInfo(uint32_t ms, uint32_t ls, uint16_t language) {
+    auto key = [](Bytes& b, const char* k) {
+        for (const char* c = k; *c; ++c) appendU16(b, uint16_t(*c));
+        appendU16(b, 0);
+        while (b.size() % 4) b.push_back(0);
+    };
+    Bytes translation;
+    appendU16(translation, 0);
+    appendU16(translation, 4);
+    appendU16(translation, 0);
+    key(translation, "Translation");
+    appendU16(translation, language);
+    appendU16(translation, 1252);
+    put16(translation, 0, uint16_t(translation.size()));
+    Bytes var;
+    appendU16(var, 0);
+    appendU16(var, 0);
+    appendU16(var, 1);
+    key(var, "VarFileInfo");
+    appendBytes(var, translation);
+    put16(var, 0, uint16_t(var.size()));
+    Bytes info;
+    appendU16(info, 0);
+    appendU16(info, 52);
+    appendU16(info, 0);
+    key(info, "VS_VERSION_INFO");
+    Bytes fixed(52, 0);
+    put32(fixed, 0, 0xFEEF04BD);
+    put32(fixed, 8, ms);
+    put32(fixed, 12, ls);
+    appendBytes(info, fixed);
+    appendBytes(info, var);
+    put16(info, 0, uint16_t(info.size()));
+    return info;
+}
+
+// A minimal PE32 with one .rsrc section holding RT_VERSION/1/1033.
+Bytes peWithVersion(uint32_t ms, uint32_t ls, uint16_t language) {
+    const uint32_t rsrcRva = 0x1000, rsrcRaw = 0x200;
+    Bytes rsrc;
+    auto dir = [&](uint32_t id, uint32_t target) {
+        Bytes d(16, 0);
+        put16(d, 14, 1);
+        appendU32(d, id);
+        appendU32(d, target);
+        appendBytes(rsrc, d);
+    };
+    dir(16, 0x80000000u | 24);              // type: RT_VERSION -> next directory at 24
+    dir(1, 0x80000000u | 48);               // name 1 -> directory at 48
+    dir(1033, 72);                          // language -> data entry at 72
+    Bytes info = versionInfo(ms, ls, language);
+    appendU32(rsrc, rsrcRva + 88);          // data entry: RVA, size, code page, reserved
+    appendU32(rsrc, uint32_t(info.size()));
+    appendU32(rsrc, 0);
+    appendU32(rsrc, 0);
+    appendBytes(rsrc, info);
+
+    Bytes pe(rsrcRaw, 0);
+    pe[0] = 'M';
+    pe[1] = 'Z';
+    put32(pe, 0x3C, 0x40);
+    std::memcpy(pe.data() + 0x40, "PE\0\0", 4);
+    put16(pe, 0x44, 0x14C);                 // i386
+    put16(pe, 0x46, 1);                     // one section
+    put16(pe, 0x54, 224);                   // optional header size
+    size_t opt = 0x58;
+    put16(pe, opt, 0x10B);
+    put32(pe, opt + 92, 16);                // data directories
+    put32(pe, opt + 96 + 16, rsrcRva);      // resource directory
+    put32(pe, opt + 96 + 20, uint32_t(rsrc.size()));
+    size_t section = opt + 224;
+    std::memcpy(pe.data() + section, ".rsrc\0\0\0", 8);
+    put32(pe, section + 8, uint32_t(rsrc.size()));
+    put32(pe, section + 12, rsrcRva);
+    put32(pe, section + 16, uint32_t(rsrc.size()));
+    put32(pe, section + 20, rsrcRaw);
+    appendBytes(pe, rsrc);
+    return pe;
+}
+
+}  // namespace
+
+TEST(PeVersion, ReadsFileVersionAndLanguage) {
+    Bytes pe = peWithVersion(0x00010002, 0x00030004, 0x0407);
+    PeVersion v;
+    ASSERT_TRUE(readPeVersion(pe.data(), pe.size(), v));
+    EXPECT_EQ(0x00010002u, v.fileVersionMS);
+    EXPECT_EQ(0x00030004u, v.fileVersionLS);
+    EXPECT_EQ(0x0407u, v.languageId);
+}
+
+TEST(PeVersion, NoVersionInOtherFiles) {
+    PeVersion v;
+    Bytes text = {'h', 'e', 'l', 'l', 'o'};
+    EXPECT_FALSE(readPeVersion(text.data(), text.size(), v));
+    EXPECT_FALSE(readPeVersion(nullptr, 0, v));
+}
+
+// Every truncation and many corruptions of a valid file: no crash, no read
+// outside the buffer (run under the sanitizers in the fuzz build to see the latter).
+TEST(PeVersion, SurvivesHostileBytes) {
+    Bytes pe = peWithVersion(0x00010002, 0x00030004, 0x0409);
+    PeVersion v;
+    for (size_t n = 0; n < pe.size(); ++n) {
+        Bytes cut(pe.begin(), pe.begin() + long(n));
+        readPeVersion(cut.data(), cut.size(), v);
+    }
+    uint32_t x = 5;
+    for (int round = 0; round < 20000; ++round) {
+        Bytes bad = pe;
+        for (int k = 0; k < 4; ++k) {
+            x = x * 1103515245u + 12345u;
+            bad[(x >> 8) % bad.size()] = uint8_t(x >> 24);
+        }
+        readPeVersion(bad.data(), bad.size(), v);
+    }
+    SUCCEED();
+}

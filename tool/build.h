@@ -1,0 +1,33 @@
+// `pavo build`: project -> items -> parallel compression -> records -> setup.exe
+// and its volume files, all written under temporary names and renamed at the end.
+#pragma once
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tool/project.h"
+
+struct BuildOptions {
+    std::string output;          // empty: the project's, else setup.exe beside the project
+    std::string runtime;         // empty: the project's, $PAVO_RUNTIME, or setup_runtime.exe beside the tool
+    std::string toolDirectory;   // where the runtime is looked for last
+    unsigned threads = 0;        // 0 = all cores
+    std::optional<uint64_t> volumeSize;
+    std::optional<std::pair<uint16_t, uint16_t>> preview;
+    bool progress = false;
+};
+
+struct BuildResult {
+    std::vector<std::string> files;   // setup.exe first, then .D01 ...
+    uint64_t bytes = 0;               // all files together
+    size_t items = 0;
+    unsigned threads = 0;
+};
+
+BuildResult buildInstaller(const Project& project, const BuildOptions& options);
+
+// The payload of the uninstaller's data stream: its texts record and an end header.
+Bytes uninstallerData(const std::vector<std::string>& texts);

@@ -1,0 +1,19 @@
+// The subcommands other than build, as functions the tests call directly.
+#pragma once
+#include <ostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+nlohmann::ordered_json inspectJson(const std::string& installer);
+// Writes the inspection as indented text or JSON; returns the exit code.
+int runInspect(const std::string& installer, bool json, std::ostream& out);
+// Decodes every record and every stream; prints the problems; returns 0 or EXIT_DAMAGED.
+int runVerify(const std::string& installer, std::ostream& out);
+// Writes the items of one language below `folder`; refuses (EXIT_UNSAFE_PATH,
+// before writing anything) any item whose path would leave it.
+int runExtract(const std::string& installer, const std::string& folder, int language, std::ostream& out);
+
+// True when `name` (a package path with backslashes or slashes) stays inside
+// the folder it is written to; `why` says what is wrong otherwise.
+bool safeRelativePath(const std::string& name, std::string& why);

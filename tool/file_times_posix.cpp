@@ -1,0 +1,15 @@
+// File times and terminal detection on POSIX systems.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tool/file_util.h"
+
+bool fileWriteTime(const std::string& path, uint64_t& filetime) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    // 100-nanosecond units, as Windows keeps them; the rest of the nanoseconds is dropped.
+    filetime = unixToFiletime(int64_t(st.st_mtim.tv_sec)) + uint64_t(st.st_mtim.tv_nsec) / 100;
+    return true;
+}
+
+bool stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }

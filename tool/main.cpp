@@ -1,0 +1,129 @@
+// pavo: builds installers from project files, and inspects, verifies and
+// extracts existing ones.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "format/records.h"
+#include "tool/build.h"
+#include "tool/commands.h"
+#include "tool/errors.h"
+#include "tool/file_util.h"
+#include "tool/project.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string toolDirectory(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) self = fs::absolute(fs::u8path(argv0), ec);
+    return self.parent_path().string();
+}
+
+// "welcome" or "welcome:1" (page, language).
+std::pair<uint16_t, uint16_t> parsePreview(const std::string& text) {
+    std::string page = text, language = "0";
+    size_t colon = text.find(':');
+    if (colon != std::string::npos) {
+        page = text.substr(0, colon);
+        language = text.substr(colon + 1);
+    }
+    for (size_t i = 0; i < PAGE_NAMES.size(); ++i)
+        if (PAGE_NAMES[i] == page) {
+            char* end = nullptr;
+            long l = std::strtol(language.c_str(), &end, 10);
+            if (language.empty() || *end || l < 0 || l > 15) break;
+            return {uint16_t(i), uint16_t(l)};
+        }
+    throw ToolError(EXIT_USAGE, "--preview takes PAGE or PAGE:LANGUAGE, PAGE one of welcome, information, licence, "
+                                "directory, confirmation, progress, finish");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"pavo: builds Windows installers from a TOML project file"};
+    app.require_subcommand(1);
+    // Paths such as /tmp/x are arguments, not Windows-style switches, on every system.
+    app.allow_windows_style_options(false);
+    app.set_version_flag("--version", "pavo 0.1");
+
+    CLI::App* build = app.add_subcommand("build", "build an installer from a project file");
+    std::string project, output, runtime, preview;
+    unsigned threads = 0;
+    uint64_t volumeSize = 0;
+    bool quiet = false, silent = false;
+    build->add_option("PROJECT", project, "the project file (TOML)")->required();
+    build->add_option("-o,--output", output, "the installer to write (default: [build] output, or setup.exe beside the project)");
+    build->add_option("--runtime", runtime, "the runtime executable (default: [build] runtime, $PAVO_RUNTIME, or setup_runtime.exe beside pavo)");
+    build->add_option("--threads", threads, "compression threads (default: all cores)");
+    build->add_option("--volume-size", volumeSize, "split the data into volume files of at most this many bytes");
+    build->add_option("--preview", preview, "write a PreviewRecord: PAGE[:LANGUAGE]");
+    build->add_flag("--silent", silent, "install without a wizard (as [options] silent = true)");
+    build->add_flag("-q,--quiet", quiet, "no progress bar and no summary");
+
+    CLI::App* inspect = app.add_subcommand("inspect", "list the records, languages, texts, layouts and items of an installer");
+    std::string installer;
+    bool json = false;
+    inspect->add_option("SETUP", installer, "the installer")->required();
+    inspect->add_flag("--json", json, "JSON output");
+
+    CLI::App* verify = app.add_subcommand("verify", "decode every record and stream and check sizes and checksums");
+    verify->add_option("SETUP", installer, "the installer")->required();
+
+    CLI::App* extract = app.add_subcommand("extract", "write the items of an installer into a folder");
+    std::string folder;
+    int language = 0;
+    extract->add_option("SETUP", installer, "the installer")->required();
+    extract->add_option("DIR", folder, "the folder to write into")->required();
+    extract->add_option("--language", language, "the language whose items are written (default 0)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int rc = app.exit(e);
+        return rc == 0 ? 0 : EXIT_USAGE;
+    }
+
+    try {
+        if (*build) {
+            auto start = std::chrono::steady_clock::now();
+            Project p = readProject(project);
+            if (silent) p.appearance.flags |= appearance::FLAG_SILENT;
+            BuildOptions o;
+            o.output = output;
+            o.runtime = runtime;
+            o.toolDirectory = toolDirectory(argv[0]);
+            o.threads = threads;
+            if (build->count("--volume-size")) {
+                if (volumeSize < 65536) throw ToolError(EXIT_USAGE, "--volume-size must be at least 65536");
+                o.volumeSize = volumeSize;
+            }
+            if (!preview.empty()) o.preview = parsePreview(preview);
+            o.progress = !quiet && stderrIsTerminal();
+            BuildResult r = buildInstaller(p, o);
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (!quiet) {
+                std::printf("%s: %llu bytes in %zu file(s), %zu items, %u threads, %.2f s\n", r.files[0].c_str(),
+                            (unsigned long long)r.bytes, r.files.size(), r.items, r.threads, seconds);
+            }
+            return EXIT_OK;
+        }
+        if (*inspect) return runInspect(installer, json, std::cout);
+        if (*verify) return runVerify(installer, std::cout);
+        if (*extract) return runExtract(installer, folder, language, std::cout);
+    } catch (const ToolError& e) {
+        std::fprintf(stderr, "pavo: %s\n", e.what());
+        return e.code;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pavo: %s\n", e.what());
+        return EXIT_INTERNAL;
+    }
+    return EXIT_INTERNAL;
+}

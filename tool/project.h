@@ -1,0 +1,102 @@
+// The product as the project file describes it, with every default filled in
+// and every string already in the package's code page. Reading it checks all
+// values; building (build.h) turns it into records and data.
+#pragma once
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "format/writer/package_writer.h"
+
+struct Shortcut {
+    std::string name, arguments, icon;     // empty name = no shortcut
+    std::vector<std::string> groups;       // program-group shortcuts only
+    uint16_t iconIndex = 0;
+};
+
+// One [[files]] or [[folders]] table.
+struct FileRule {
+    std::string place;                     // "file:line: files[2]" for messages
+    std::string pattern;                   // glob, relative to the project folder
+    std::string base;                      // folder the item names are relative to
+    std::string destination;               // sub-folder below the destination (ANSI, backslashes)
+    bool folder = false;                   // a [[folders]] entry: path only
+    uint32_t kind = 0;
+    std::string customFolder;
+    uint32_t flags = 0;
+    std::string runArguments;
+    Shortcut group, desktop;
+    uint8_t method = 1;
+    int level = 9;
+    std::vector<int> languages;            // empty = every language
+};
+
+struct ImageSource {
+    std::string path;                      // file, or empty for a built-in image
+    std::string builtin;                   // "side" or "header" when path is empty
+    std::string place;
+};
+
+struct BackgroundImage {
+    ImageSource image;
+    uint32_t width = 0, height = 0;        // 0 = the image's own size
+};
+
+struct LanguagePlan {
+    std::string place;
+    LanguageBlockSpec block;               // groups filled with the complete catalogue
+};
+
+struct RegistryRemoval {
+    uint32_t rootHandle;                   // HKEY value, e.g. 0x80000002
+    std::string key;
+    std::vector<int> languages;
+};
+
+struct UninstallerPlan {
+    bool present = false;
+    std::string executable;                // path of the uninstaller program
+    std::string place;
+    std::string fileName = "Uninstal.exe"; // its name in the destination
+    Shortcut group;
+    std::vector<std::string> texts;        // the 15 texts of its data stream
+    bool removeUninstallKey = true;
+    std::vector<RegistryRemoval> removals;
+};
+
+struct Project {
+    std::string file;                      // the project file as given
+    std::string folder;                    // its folder: relative paths start here
+    std::string output;                    // resolved path, empty = not given
+    std::string runtime;                   // resolved path, empty = not given
+    uint64_t volumeSize = 0;               // 0 = one file
+    std::string title;                     // installer title (record 0x1438)
+    bool writeTitle = true;
+
+    AppearanceSpec appearance;
+    std::vector<ImageSource> panelImages;  // image n is panelImages[n - 1]
+    std::vector<BackgroundImage> backgrounds;
+    TitleStyleSpec titleStyle;
+
+    std::vector<LanguagePlan> languages;
+    std::vector<FileRule> files;
+    UninstallerPlan uninstaller;
+
+    std::optional<std::pair<uint16_t, uint16_t>> preview;   // page type, language
+    uint8_t recordMethod = 1;              // 0 = records stored
+    size_t blockSize = 1 << 20;            // bytes per parallel zlib block
+};
+
+// Reads and checks a project file; throws ToolError.
+Project readProject(const std::string& path);
+
+// Page names as the project file writes them, by PageType.
+extern const std::vector<std::string> PAGE_NAMES;
+// Destination kind names by value (empty where a value has no name).
+std::string destinationKindName(uint32_t kind);
+// The readable names of the item flags set in `flags`.
+std::vector<std::string> itemFlagNames(uint32_t flags);
+std::vector<std::string> languageOptionNames(uint8_t options);
+std::vector<std::string> appearanceFlagNames(uint32_t flags);
