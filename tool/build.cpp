@@ -30,7 +30,7 @@ namespace {
 const char* const UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 struct PlannedItem {
-    ItemSpec spec;
+    ItemSpec desc;
     int source = -1;             // index into the data sources, -1 = no data
     std::string place;
     std::string sourcePath;
@@ -159,11 +159,11 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
         sources.push_back(s);
         uninstallerItem.source = int(sources.size() - 1);
         uninstallerItem.place = u.place;
-        uninstallerItem.spec.status = UNINSTALLER_ITEM;
-        uninstallerItem.spec.flags = ITEM_WINDOWS_VERSIONS;
-        uninstallerItem.spec.strings.assign(9, "");
-        uninstallerItem.spec.strings[0] = u.fileName;
-        setShortcutStrings(uninstallerItem.spec, u.group, Shortcut());
+        uninstallerItem.desc.status = UNINSTALLER_ITEM;
+        uninstallerItem.desc.flags = ITEM_WINDOWS_VERSIONS;
+        uninstallerItem.desc.strings.assign(9, "");
+        uninstallerItem.desc.strings[0] = u.fileName;
+        setShortcutStrings(uninstallerItem.desc, u.group, Shortcut());
     }
 
     std::vector<std::vector<PlannedItem>> ruleItems(p.files.size());
@@ -172,11 +172,11 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
         if (rule.folder) {
             PlannedItem pi;
             pi.place = rule.place;
-            pi.spec.flags = rule.flags;
-            pi.spec.destinationKind = rule.kind;
-            pi.spec.strings.assign(rule.kind == DEST_CUSTOM ? 10 : 9, "");
-            pi.spec.strings[0] = rule.destination + "\\";
-            if (rule.kind == DEST_CUSTOM) pi.spec.strings[9] = rule.customFolder;
+            pi.desc.flags = rule.flags;
+            pi.desc.destinationKind = rule.kind;
+            pi.desc.strings.assign(rule.kind == DEST_CUSTOM ? 10 : 9, "");
+            pi.desc.strings[0] = rule.destination + "\\";
+            if (rule.kind == DEST_CUSTOM) pi.desc.strings[9] = rule.customFolder;
             ruleItems[r].push_back(pi);
             continue;
         }
@@ -188,7 +188,7 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
             PlannedItem pi;
             pi.place = rule.place;
             pi.sourcePath = m.path;
-            ItemSpec& it = pi.spec;
+            ItemSpec& it = pi.desc;
             it.flags = rule.flags;
             it.destinationKind = rule.kind;
             it.strings.assign(rule.kind == DEST_CUSTOM ? 10 : 9, "");
@@ -248,10 +248,10 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     auto fill = [&](PlannedItem& pi) {
         if (pi.source < 0) return;
         const CompressedData& c = packed[size_t(pi.source)];
-        pi.spec.dataOffset = uint32_t(offsets[size_t(pi.source)]);
-        pi.spec.packedSize = uint32_t(c.packedSize);
-        pi.spec.fileSize = c.fileSize;
-        pi.spec.checksum = c.checksum;
+        pi.desc.dataOffset = uint32_t(offsets[size_t(pi.source)]);
+        pi.desc.packedSize = uint32_t(c.packedSize);
+        pi.desc.fileSize = c.fileSize;
+        pi.desc.checksum = c.checksum;
     };
     fill(uninstallerItem);
     for (auto& list : ruleItems)
@@ -300,14 +300,14 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
             }
             std::map<std::pair<uint32_t, std::string>, const PlannedItem*> names;
             for (const PlannedItem* pi : planned) {
-                std::string where = pi->spec.destinationKind == DEST_CUSTOM ? pi->spec.strings[9] : "";
-                auto key = std::make_pair(pi->spec.destinationKind, lowerAscii(where + "|" + pi->spec.strings[0]));
+                std::string where = pi->desc.destinationKind == DEST_CUSTOM ? pi->desc.strings[9] : "";
+                auto key = std::make_pair(pi->desc.destinationKind, lowerAscii(where + "|" + pi->desc.strings[0]));
                 auto found = names.find(key);
-                if (found != names.end() && pi->spec.flags != ITEM_FOLDER)
-                    throw ToolError(EXIT_PROJECT, pi->place + ": \"" + pi->spec.strings[0] + "\" is installed twice (also by " +
+                if (found != names.end() && pi->desc.flags != ITEM_FOLDER)
+                    throw ToolError(EXIT_PROJECT, pi->place + ": \"" + pi->desc.strings[0] + "\" is installed twice (also by " +
                                                       found->second->place + ")");
                 names[key] = pi;
-                items.push_back(pi->spec);
+                items.push_back(pi->desc);
             }
             add(RECORD_ITEM_LIST, buildItemList(items));
             if (u.present) {

@@ -108,32 +108,32 @@ Bytes encodeRecord(uint16_t type, const Bytes& payload, uint8_t method, uint16_t
     return encodeRawRecord(type, uint16_t(extraFlags | RECORD_FLAG_COMPRESSED), sizeU32(body.size()), body);
 }
 
-Bytes buildLanguageBlock(const LanguageBlockSpec& spec) {
+Bytes buildLanguageBlock(const LanguageBlockSpec& desc) {
     Bytes out(lang::HEADER_SIZE, 0);
-    out[lang::OPTIONS] = spec.options;
-    putU32(out.data() + lang::WIZARD_OPTIONS, spec.wizardOptions);
-    putU32(out.data() + lang::ROOT_KEY_INDEX, spec.rootKeyIndex);
+    out[lang::OPTIONS] = desc.options;
+    putU32(out.data() + lang::WIZARD_OPTIONS, desc.wizardOptions);
+    putU32(out.data() + lang::ROOT_KEY_INDEX, desc.rootKeyIndex);
 
     const std::pair<size_t, const std::string*> strings[] = {
-        {lang::PRODUCT_NAME, &spec.productName},   {lang::LANGUAGE_NAME, &spec.languageName},
-        {lang::REGISTRY_KEY, &spec.registryKey},   {lang::REGISTRY_VALUE, &spec.registryValue},
-        {lang::DEFAULT_DIRECTORY, &spec.defaultDirectory}, {lang::INI_FILE, &spec.iniFile},
-        {lang::INI_SECTION, &spec.iniSection},     {lang::INI_KEY, &spec.iniKey},
+        {lang::PRODUCT_NAME, &desc.productName},   {lang::LANGUAGE_NAME, &desc.languageName},
+        {lang::REGISTRY_KEY, &desc.registryKey},   {lang::REGISTRY_VALUE, &desc.registryValue},
+        {lang::DEFAULT_DIRECTORY, &desc.defaultDirectory}, {lang::INI_FILE, &desc.iniFile},
+        {lang::INI_SECTION, &desc.iniSection},     {lang::INI_KEY, &desc.iniKey},
     };
     for (const auto& s : strings) {
-        if (s.second->empty() && !spec.presentEmptyStrings) continue;
+        if (s.second->empty() && !desc.presentEmptyStrings) continue;
         putU32(out.data() + s.first, sizeU32(out.size()));
         appendString(out, *s.second);
     }
 
     // An order of 12 or more pages is written without its end, for faulty fixtures.
-    size_t pages = std::min(spec.pageOrder.size(), lang::PAGE_ORDER_SIZE);
-    std::copy(spec.pageOrder.begin(), spec.pageOrder.begin() + long(pages), out.begin() + lang::PAGE_ORDER);
+    size_t pages = std::min(desc.pageOrder.size(), lang::PAGE_ORDER_SIZE);
+    std::copy(desc.pageOrder.begin(), desc.pageOrder.begin() + long(pages), out.begin() + lang::PAGE_ORDER);
     if (pages < lang::PAGE_ORDER_SIZE) out[lang::PAGE_ORDER + pages] = lang::PAGE_ORDER_END;
 
-    for (size_t g = 0; g < spec.groups.size() && g < size_t(lang::TEXT_GROUP_COUNT); ++g) {
-        if (g < spec.absentGroups.size() && spec.absentGroups[g]) continue;
-        const auto& texts = spec.groups[g];
+    for (size_t g = 0; g < desc.groups.size() && g < size_t(lang::TEXT_GROUP_COUNT); ++g) {
+        if (g < desc.absentGroups.size() && desc.absentGroups[g]) continue;
+        const auto& texts = desc.groups[g];
         if (texts.size() > 0xFFFF) throw std::length_error("text group with more than 65535 texts");
         putU32(out.data() + lang::TEXT_GROUP_OFFSETS + 4 * g, sizeU32(out.size()));
         appendU16(out, uint16_t(texts.size()));
@@ -157,25 +157,25 @@ Bytes buildLogFont(const std::string& face, int32_t height, int32_t weight, bool
     return out;
 }
 
-Bytes buildAppearanceBlock(const AppearanceSpec& spec) {
+Bytes buildAppearanceBlock(const AppearanceSpec& desc) {
     Bytes out(appearance::FIXED_SIZE, 0);
     uint8_t* p = out.data();
-    putU32(p + appearance::FLAGS, spec.flags);
-    putU32(p + appearance::COLOUR1, spec.colour1);
-    putU32(p + appearance::COLOUR2, spec.colour2);
-    putU32(p + appearance::WIZARD_WIDTH, uint32_t(spec.wizardWidth));
-    putU32(p + appearance::WIZARD_HEIGHT, uint32_t(spec.wizardHeight));
-    putU32(p + appearance::STYLE_BITS, spec.styleBits);
-    Bytes font = fontOrDefault(spec.wizardFont, buildLogFont("Arial", -11, 400));
+    putU32(p + appearance::FLAGS, desc.flags);
+    putU32(p + appearance::COLOUR1, desc.colour1);
+    putU32(p + appearance::COLOUR2, desc.colour2);
+    putU32(p + appearance::WIZARD_WIDTH, uint32_t(desc.wizardWidth));
+    putU32(p + appearance::WIZARD_HEIGHT, uint32_t(desc.wizardHeight));
+    putU32(p + appearance::STYLE_BITS, desc.styleBits);
+    Bytes font = fontOrDefault(desc.wizardFont, buildLogFont("Arial", -11, 400));
     std::copy(font.begin(), font.end(), out.begin() + appearance::WIZARD_FONT);
-    putU32(p + appearance::BUTTON_BAR_COLOUR, spec.buttonBarColour);
-    putU32(p + appearance::BUTTON_BAR_HEIGHT, uint32_t(spec.buttonBarHeight));
-    putU32(p + appearance::BUTTON_COUNT, sizeU32(spec.buttons.size()));
-    if (!spec.buttons.empty()) {
+    putU32(p + appearance::BUTTON_BAR_COLOUR, desc.buttonBarColour);
+    putU32(p + appearance::BUTTON_BAR_HEIGHT, uint32_t(desc.buttonBarHeight));
+    putU32(p + appearance::BUTTON_COUNT, sizeU32(desc.buttons.size()));
+    if (!desc.buttons.empty()) {
         patchU32(out, appearance::BUTTONS_OFFSET, sizeU32(out.size()));
-        for (const auto& b : spec.buttons) appendControl(out, b);
+        for (const auto& b : desc.buttons) appendControl(out, b);
     }
-    for (const auto& entry : spec.layouts) {
+    for (const auto& entry : desc.layouts) {
         int type = entry.first;
         const PageLayoutSpec& l = entry.second;
         if (type < 0 || type >= appearance::LAYOUT_COUNT) throw std::out_of_range("layout page type not 0 to 9");
@@ -204,12 +204,12 @@ Bytes buildAppearanceBlock(const AppearanceSpec& spec) {
     return out;
 }
 
-Bytes buildTitleStyle(const TitleStyleSpec& spec) {
+Bytes buildTitleStyle(const TitleStyleSpec& desc) {
     Bytes out;
-    appendU32(out, spec.shadowColour);
-    appendU32(out, spec.titleColour);
-    appendU32(out, spec.rightAligned);
-    appendBytes(out, fontOrDefault(spec.titleFont, buildLogFont("Arial", 50, 900, true)));
+    appendU32(out, desc.shadowColour);
+    appendU32(out, desc.titleColour);
+    appendU32(out, desc.rightAligned);
+    appendBytes(out, fontOrDefault(desc.titleFont, buildLogFont("Arial", 50, 900, true)));
     return out;
 }
 

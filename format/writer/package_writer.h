@@ -39,7 +39,7 @@ struct LanguageBlockSpec {
     std::vector<bool> absentGroups;             // optional: true = offset 0 even if listed
     bool presentEmptyStrings = false;           // empty strings get an offset to "" instead of 0
 };
-Bytes buildLanguageBlock(const LanguageBlockSpec& spec);
+Bytes buildLanguageBlock(const LanguageBlockSpec& desc);
 
 struct ControlSpec {
     uint16_t kind = 1, id = 0;
@@ -64,14 +64,14 @@ struct AppearanceSpec {
     std::vector<ControlSpec> buttons;
     std::vector<std::pair<int, PageLayoutSpec>> layouts;   // page type, layout
 };
-Bytes buildAppearanceBlock(const AppearanceSpec& spec);
+Bytes buildAppearanceBlock(const AppearanceSpec& desc);
 Bytes buildLogFont(const std::string& face, int32_t height, int32_t weight, bool italic = false);
 
 struct TitleStyleSpec {
     uint32_t shadowColour = 0, titleColour = 0x00FFFFFF, rightAligned = 0;
     Bytes titleFont;                       // empty = Arial, 50, 900, italic
 };
-Bytes buildTitleStyle(const TitleStyleSpec& spec);
+Bytes buildTitleStyle(const TitleStyleSpec& desc);
 
 Bytes buildScreenSizeTable(const std::vector<std::pair<uint32_t, uint32_t>>& sizes);
 Bytes buildPreviewRecord(uint16_t pageType, uint16_t language);

@@ -14,14 +14,14 @@ const char TITLE[] = "Pavo Damage Test";
 const char DAMAGED_TEXT[] = "This file contains invalid data.";
 
 Bytes languageBlock() {
-    LanguageBlockSpec spec;
-    spec.productName = "Damage Test";
-    spec.defaultDirectory = "C:\\Pavo Damage Test";
-    spec.pageOrder = {0, 3, 4, 5, 6};
-    spec.groups.resize(9);
-    spec.groups[GROUP_MESSAGES] = defaultMessageTexts(TITLE);
-    spec.groups[GROUP_BUTTONS] = defaultButtonTexts();
-    return buildLanguageBlock(spec);
+    LanguageBlockSpec desc;
+    desc.productName = "Damage Test";
+    desc.defaultDirectory = "C:\\Pavo Damage Test";
+    desc.pageOrder = {0, 3, 4, 5, 6};
+    desc.groups.resize(9);
+    desc.groups[GROUP_MESSAGES] = defaultMessageTexts(TITLE);
+    desc.groups[GROUP_BUTTONS] = defaultButtonTexts();
+    return buildLanguageBlock(desc);
 }
 
 std::string workFile(const char* name) {

@@ -38,23 +38,23 @@ void recordSeed(uint16_t type, const std::string& name, const Bytes& payload) {
 Bytes str(const char* s) { Bytes b(s, s + strlen(s)); b.push_back(0); return b; }
 
 LanguageBlockSpec fullLanguage() {
-    LanguageBlockSpec spec;
-    spec.options = OPTION_CHANGE_DESTINATION | OPTION_UNINSTALL_ENTRY;
-    spec.productName = "Product";
-    spec.languageName = "English";
-    spec.registryKey = "Software\\Vendor\\Product";
-    spec.registryValue = "InstallDir";
-    spec.defaultDirectory = "%ProgramFiles%\\Product";
-    spec.iniFile = "product.ini";
-    spec.iniSection = "Setup";
-    spec.iniKey = "Dir";
-    spec.pageOrder = {0, 2, 3, 4, 5, 6};
-    spec.groups = {{"Welcome", "Subtitle", "Body", "", "More"}, {}, {"Licence"}, {"Folder"}, {}, {"Copying"},
+    LanguageBlockSpec desc;
+    desc.options = OPTION_CHANGE_DESTINATION | OPTION_UNINSTALL_ENTRY;
+    desc.productName = "Product";
+    desc.languageName = "English";
+    desc.registryKey = "Software\\Vendor\\Product";
+    desc.registryValue = "InstallDir";
+    desc.defaultDirectory = "%ProgramFiles%\\Product";
+    desc.iniFile = "product.ini";
+    desc.iniSection = "Setup";
+    desc.iniKey = "Dir";
+    desc.pageOrder = {0, 2, 3, 4, 5, 6};
+    desc.groups = {{"Welcome", "Subtitle", "Body", "", "More"}, {}, {"Licence"}, {"Folder"}, {}, {"Copying"},
                    {"Done"}};
-    spec.groups.resize(9);
-    spec.groups[7] = defaultMessageTexts("Product Setup");
-    spec.groups[8] = defaultButtonTexts();
-    return spec;
+    desc.groups.resize(9);
+    desc.groups[7] = defaultMessageTexts("Product Setup");
+    desc.groups[8] = defaultButtonTexts();
+    return desc;
 }
 
 }  // namespace

@@ -10,17 +10,17 @@
 namespace {
 
 Bytes blockWithGroups() {
-    LanguageBlockSpec spec;
-    spec.productName = "Product";
-    spec.defaultDirectory = "C:\\Product";
-    spec.groups.resize(9);
-    spec.groups[0] = {"Welcome", "", "Body"};
-    spec.groups[5] = {};                     // present, no texts
-    spec.groups[6] = {"Finish"};
-    spec.absentGroups = {false, false, false, false, false, false, true};   // group 6 left out
-    spec.groups[7] = defaultMessageTexts("Product Setup");
-    spec.groups[8] = defaultButtonTexts();
-    return buildLanguageBlock(spec);
+    LanguageBlockSpec desc;
+    desc.productName = "Product";
+    desc.defaultDirectory = "C:\\Product";
+    desc.groups.resize(9);
+    desc.groups[0] = {"Welcome", "", "Body"};
+    desc.groups[5] = {};                     // present, no texts
+    desc.groups[6] = {"Finish"};
+    desc.absentGroups = {false, false, false, false, false, false, true};   // group 6 left out
+    desc.groups[7] = defaultMessageTexts("Product Setup");
+    desc.groups[8] = defaultButtonTexts();
+    return buildLanguageBlock(desc);
 }
 
 }  // namespace

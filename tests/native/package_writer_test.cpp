@@ -178,12 +178,12 @@ TEST(VolumeFileName, ExtensionOfTheLastComponent) {
 }
 
 TEST(RecordBuilders, LayoutsAndItemStrings) {
-    AppearanceSpec spec;
+    AppearanceSpec desc;
     PageLayoutSpec l;
     l.pageControls = {ControlSpec{15, 1000}};
     l.headerControls = {ControlSpec{1, 1046}, ControlSpec{1, 1047}};
-    spec.layouts = {{3, l}};
-    Bytes block = buildAppearanceBlock(spec);
+    desc.layouts = {{3, l}};
+    Bytes block = buildAppearanceBlock(desc);
     ASSERT_EQ(RECORD_OK, checkAppearanceBlock(block.data(), block.size()));
     EXPECT_EQ(0u, getU32(block.data() + appearance::LAYOUT_OFFSETS)) << "page type 0 has no layout";
     EXPECT_EQ(0u, getU32(block.data() + appearance::BUTTON_COUNT));

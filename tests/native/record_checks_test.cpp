@@ -201,13 +201,13 @@ namespace {
 // Buttons, then the layout of page type 0 at 166 + 3 x 32 = 262 with two
 // page controls (at layout + 56) and one header control (at layout + 120).
 Bytes sampleAppearance() {
-    AppearanceSpec spec;
-    spec.buttons = {ControlSpec{3, 1045}, ControlSpec{3, 1}, ControlSpec{3, 2}};
+    AppearanceSpec desc;
+    desc.buttons = {ControlSpec{3, 1045}, ControlSpec{3, 1}, ControlSpec{3, 2}};
     PageLayoutSpec page;
     page.pageControls = {ControlSpec{15, 1000}, ControlSpec{15, 1001}};
     page.headerControls = {ControlSpec{1, 1046}};
-    spec.layouts = {{0, page}};
-    return buildAppearanceBlock(spec);
+    desc.layouts = {{0, page}};
+    return buildAppearanceBlock(desc);
 }
 constexpr size_t LAYOUT0 = 262;
 
@@ -246,17 +246,17 @@ TEST(AppearanceBlock, LayoutsAndControlLists) {
 namespace {
 
 Bytes sampleLanguageBlock() {
-    LanguageBlockSpec spec;
-    spec.productName = "Product";
-    spec.languageName = "English";
-    spec.registryKey = "Software\\Product";
-    spec.defaultDirectory = "%ProgramFiles%\\Product";
-    spec.pageOrder = {0, 3, 4, 5, 6};
-    spec.groups = {{"Welcome", "Sub"}, {}, {}, {"Folder"}};
-    spec.groups.resize(9);
-    spec.groups[7] = defaultMessageTexts("Product Setup");
-    spec.groups[8] = defaultButtonTexts();
-    return buildLanguageBlock(spec);
+    LanguageBlockSpec desc;
+    desc.productName = "Product";
+    desc.languageName = "English";
+    desc.registryKey = "Software\\Product";
+    desc.defaultDirectory = "%ProgramFiles%\\Product";
+    desc.pageOrder = {0, 3, 4, 5, 6};
+    desc.groups = {{"Welcome", "Sub"}, {}, {}, {"Folder"}};
+    desc.groups.resize(9);
+    desc.groups[7] = defaultMessageTexts("Product Setup");
+    desc.groups[8] = defaultButtonTexts();
+    return buildLanguageBlock(desc);
 }
 
 uint32_t groupAt(const Bytes& b, int g) { return getU32(b.data() + lang::TEXT_GROUP_OFFSETS + 4 * g); }

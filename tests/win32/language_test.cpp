@@ -31,19 +31,19 @@ protected:
         RegCloseKey(k);
     }
 
-    std::string resolve(const LanguageBlockSpec& spec) {
-        Bytes block = buildLanguageBlock(spec);
+    std::string resolve(const LanguageBlockSpec& desc) {
+        Bytes block = buildLanguageBlock(desc);
         resolveDefaultDirectory(block.data());
         return state.destinationDir;
     }
 
     LanguageBlockSpec registrySpec(const std::string& defaultDirectory) {
-        LanguageBlockSpec spec = englishLanguage();
-        spec.defaultDirectory = defaultDirectory;
-        spec.rootKeyIndex = 1;
-        spec.registryKey = key;
-        spec.registryValue = "InstallDir";
-        return spec;
+        LanguageBlockSpec desc = englishLanguage();
+        desc.defaultDirectory = defaultDirectory;
+        desc.rootKeyIndex = 1;
+        desc.registryKey = key;
+        desc.registryValue = "InstallDir";
+        return desc;
     }
 };
 
@@ -92,18 +92,18 @@ TEST_F(DefaultDirectory, IniEntryAndItsDefault) {
     CreateDirectoryA(app.c_str(), nullptr);
     std::string ini = path("setup.ini");
     WritePrivateProfileStringA("Paths", "Folder", app.c_str(), ini.c_str());
-    LanguageBlockSpec spec = englishLanguage();
-    spec.defaultDirectory = "C:\\Default";
-    spec.iniFile = ini;
-    spec.iniSection = "Paths";
-    spec.iniKey = "Folder";
-    EXPECT_EQ(resolve(spec), app);
+    LanguageBlockSpec desc = englishLanguage();
+    desc.defaultDirectory = "C:\\Default";
+    desc.iniFile = ini;
+    desc.iniSection = "Paths";
+    desc.iniKey = "Folder";
+    EXPECT_EQ(resolve(desc), app);
 
-    spec.iniKey = "Missing";   // the default text is the destination so far, which does not exist
-    EXPECT_EQ(resolve(spec), "C:\\Default");
-    spec.iniSection = "";      // an absent section: no INI lookup at all
-    spec.defaultDirectory = "C:\\Other";
-    EXPECT_EQ(resolve(spec), "C:\\Other");
+    desc.iniKey = "Missing";   // the default text is the destination so far, which does not exist
+    EXPECT_EQ(resolve(desc), "C:\\Default");
+    desc.iniSection = "";      // an absent section: no INI lookup at all
+    desc.defaultDirectory = "C:\\Other";
+    EXPECT_EQ(resolve(desc), "C:\\Other");
 }
 
 TEST_F(DefaultDirectory, SecondLanguageWithoutDefaultKeepsTheFirstOnes) {

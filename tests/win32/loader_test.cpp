@@ -71,11 +71,11 @@ TEST_F(Loader, LoadsARunnablePackageAndSelectsLanguage0) {
 
 TEST_F(Loader, TextLookupBounds) {
     EXPECT_STREQ(getText(GROUP_MESSAGES, 0), "") << "before any language";
-    LanguageBlockSpec spec = englishLanguage();
-    spec.groups[3] = {};   // present, no texts
+    LanguageBlockSpec desc = englishLanguage();
+    desc.groups[3] = {};   // present, no texts
     PackageBuilder b;
     b.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(AppearanceSpec()));
-    b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(spec));
+    b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(desc));
     writePackage(b.finish(runtimeStub()));
     ASSERT_TRUE(loadPackage());
     struct Case { unsigned group, index; const char* expected; } cases[] = {
@@ -139,10 +139,10 @@ TEST_F(Loader, BackgroundBitmapChosenByScreenSize) {
 
 TEST_F(Loader, SilentBitAndForceWizard) {
     for (bool force : {false, true}) {
-        AppearanceSpec spec;
-        spec.flags = appearance::FLAG_SILENT | appearance::FLAG_GRADIENT;
+        AppearanceSpec desc;
+        desc.flags = appearance::FLAG_SILENT | appearance::FLAG_GRADIENT;
         PackageBuilder b;
-        b.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(spec));
+        b.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(desc));
         b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(englishLanguage()));
         writePackage(b.finish(runtimeStub()));
         state.silentMode = false;
@@ -295,11 +295,11 @@ TEST_F(Loader, AfterRestartNeedsTheHeadAloneAndSkipsImages) {
 }
 
 TEST_F(Loader, ErrorMessagesAreFilledWithoutFormatting) {
-    LanguageBlockSpec spec = englishLanguage();
-    spec.groups[7][20] = "%s%s%n%x";
+    LanguageBlockSpec desc = englishLanguage();
+    desc.groups[7][20] = "%s%s%n%x";
     PackageBuilder b;
     b.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(AppearanceSpec()));
-    b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(spec));
+    b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(desc));
     writePackage(b.finish(runtimeStub()));
     ASSERT_TRUE(loadPackage());
     lstrcpynA(state.errorFileName, "C:\\TEMP\\A.DLL", PATH_CAPACITY);
@@ -317,11 +317,11 @@ TEST_F(Loader, ErrorMessagesAreFilledWithoutFormatting) {
 }
 
 TEST_F(Loader, EmptyQuestionCountsAsYesWithoutABox) {
-    LanguageBlockSpec spec = englishLanguage();
-    spec.groups[7].resize(13);   // no texts 13 to 15: nothing to show
+    LanguageBlockSpec desc = englishLanguage();
+    desc.groups[7].resize(13);   // no texts 13 to 15: nothing to show
     PackageBuilder b;
     b.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(AppearanceSpec()));
-    b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(spec));
+    b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(desc));
     writePackage(b.finish(runtimeStub()));
     ASSERT_TRUE(loadPackage());
     EXPECT_EQ(askYesNo(14, 15), 1);

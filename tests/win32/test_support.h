@@ -108,14 +108,14 @@ private:
 inline Bytes runtimeStub(size_t size = 2048) { return Bytes(size, 0); }
 
 inline LanguageBlockSpec englishLanguage(const std::string& title = "Pavo Setup") {
-    LanguageBlockSpec spec;
-    spec.productName = "Pavo";
-    spec.languageName = "English";
-    spec.defaultDirectory = "C:\\Pavo";
-    spec.pageOrder = {0, 3, 5, 6};
-    spec.groups.resize(9);
-    spec.groups[0] = {"Welcome", "to Pavo"};
-    spec.groups[7] = defaultMessageTexts(title);
-    spec.groups[8] = defaultButtonTexts();
-    return spec;
+    LanguageBlockSpec desc;
+    desc.productName = "Pavo";
+    desc.languageName = "English";
+    desc.defaultDirectory = "C:\\Pavo";
+    desc.pageOrder = {0, 3, 5, 6};
+    desc.groups.resize(9);
+    desc.groups[0] = {"Welcome", "to Pavo"};
+    desc.groups[7] = defaultMessageTexts(title);
+    desc.groups[8] = defaultButtonTexts();
+    return desc;
 }
