@@ -23,4 +23,9 @@ set +e
 code=$?
 set -e
 echo "example installer exited with $code"
+installed="$PAVO_WINE_DIR/prefix/drive_c/Program Files/Pavo Example"
+if [ -d "$installed" ]; then
+  echo "installed into C:\\Program Files\\Pavo Example:"
+  (cd "$installed" && find . -type f | sort | sed 's/^/  /')
+fi
 [ "$code" = 0 ]
