@@ -246,6 +246,10 @@ enum ItemFlag : uint32_t {
     ITEM_RUN_EVENT = 0x07000000,
     ITEM_DOCUMENT = 0x08000000,
     ITEM_WAIT = 0x10000000,
+    // The installer's own mark, never set by the packager: preparation kept
+    // the existing destination (set together with ITEM_NOT_COPIED), so the
+    // item still resolves to it rather than to the package's folder.
+    ITEM_KEPT_EXISTING = 0x40000000,
     ITEM_AFTER_RESTART = 0x80000000,
 };
 

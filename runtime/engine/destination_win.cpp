@@ -11,6 +11,7 @@
 #include "runtime/engine/path_logic.h"
 #include "runtime/engine/path_variables.h"
 #include "runtime/engine/version_library_win.h"
+#include "runtime/package/file_ops_win.h"
 #include "runtime/package/language.h"
 #include "runtime/text/message_box.h"
 
@@ -69,6 +70,13 @@ bool findExistingFile(const char* path, DWORD* attributes, DWORD* sizeLow) {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
     if (attributes) *attributes = found.dwFileAttributes;
     if (sizeLow) *sizeLow = found.nFileSizeLow;
+    return true;
+}
+
+bool opensForReading(const char* path) {
+    HANDLE file = openFile(path, FILE_READ);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    closeFile(file);
     return true;
 }
 

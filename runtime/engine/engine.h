@@ -24,6 +24,8 @@ int resolutionFault();
 void reportResolutionFault(const uint8_t* item);
 // A file (not a folder) at path, with its attributes and the low half of its size.
 bool findExistingFile(const char* path, DWORD* attributes, DWORD* sizeLow);
+// A file at path that opens for reading.
+bool opensForReading(const char* path);
 // 1 when a file exists at path and cannot be opened for reading and writing.
 int isFileLocked(const char* path);
 // 0 usable (destinationDir ends with a backslash), -1 creation declined, or 5.
@@ -63,7 +65,44 @@ void readFontName(const char* path, char* name);
 void installFont(const char* path);
 void removeFont(const char* path);
 
+// ---- Shortcuts ----------------------------------------------------------------
+// A special folder's path into out (260); false when the shell cannot give it.
+bool shellFolder(int csidl, char* out);
+// The folder of the item's desktop shortcut: the all-users desktop on NT for
+// ITEM_COMMON_DESKTOP, else the user's.
+bool desktopFolder(const uint8_t* item, char* out);
+// Creates or overwrites the link at linkPath (260 bytes, writable): afterwards
+// it carries the extension the shell saved it under.
+HRESULT createShellLink(const char* target, char* linkPath, const char* arguments, const char* iconPath,
+                        int iconIndex);
+// The item's desktop shortcut to workPath; its name in the item takes the
+// extension the shell used.
+void makeDesktopShortcut(uint8_t* item);
+// Every program-group shortcut of the item list, logged into log when valid.
+void makeGroupShortcuts(HANDLE log);
+// One shortcut in one group; 1 when its log record was written.
+int makeShortcutInGroup(const char* target, const char* group, const char* name, const char* arguments,
+                        const char* iconPath, int iconIndex, HANDLE log);
+
 // ---- The end of the install loop ----------------------------------------------
-// Closes the package reader. The registration steps, the uninstall log and the
-// shortcuts of the program group are added to it with their own work.
+// Closes the package reader; after a successful installation writes the log and
+// the program-group shortcuts, the uninstall entry, the installation folder,
+// registers self-registering files and starts the end-of-installation group.
 void finaliseInstallation();
+// A RunOnce "regsvr32 /s" command for a library that is replaced at the restart.
+void registerAtNextStart(const char* path);
+
+// ---- Launching ----------------------------------------------------------------
+enum LaunchSelection { LAUNCH_ALL = 0, LAUNCH_PROGRAMS = 1, LAUNCH_DOCUMENTS = 2 };
+enum LaunchPhase { LAUNCH_INSTALLING = 0, LAUNCH_AFTER_RESTART = 1 };
+// Starts the items of a launch group (RUN_AT_END ... RUN_ON_REQUEST) in list
+// order; nothing in preview mode. Returns the number of items.
+int runLaunchGroup(uint32_t group, int selection, int phase);
+// Starts path with arguments, and with wait returns only when it has ended
+// (sent messages are delivered meanwhile). 1 when it was started.
+int runAndWait(const char* path, const char* arguments, int wait);
+// Opens a document with its association; above 32 on success of the shell's
+// open, else the fallback's registry error or WinExec result.
+INT_PTR openDocument(const char* path, const char* extension);
+// The default value of root\subkey into a 260-byte buffer; 0 or the error.
+LONG readDefaultValue(HKEY root, const char* subkey, char* buffer);

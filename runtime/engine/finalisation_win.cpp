@@ -1,5 +1,155 @@
-// The end of the install loop.
-#include "runtime/engine/engine.h"
-#include "runtime/package/volume_reader_win.h"
+// The end of the install loop: the uninstall log and the program-group
+// shortcuts, the uninstall entry, the remembered installation folder,
+// self-registration, and the end-of-installation launch group.
+#include <windows.h>
+#include <string.h>
 
-void finaliseInstallation() { closeVolume(); }
+#include "format/byte_order.h"
+#include "format/language_block.h"
+#include "runtime/engine/buffers.h"
+#include "runtime/engine/engine.h"
+#include "runtime/engine/finish_text.h"
+#include "runtime/engine/item_list.h"
+#include "runtime/engine/path_logic.h"
+#include "runtime/engine/path_variables.h"
+#include "runtime/package/file_ops_win.h"
+#include "runtime/package/volume_reader_win.h"
+#include "runtime/startup/relaunch_win.h"
+#include "runtime/uninstall_log/log_writer_win.h"
+
+namespace {
+
+constexpr const char UNINSTALL_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr size_t KEY_CAPACITY = 520;
+
+uint8_t languageOptions() { return state.currentLanguageBlock ? state.currentLanguageBlock[lang::OPTIONS] : 0; }
+
+// A string of the current language block, nullptr when absent or empty.
+const char* languageString(size_t field) {
+    if (!state.currentLanguageBlock) return nullptr;
+    const char* text = blockString(state.currentLanguageBlock, field);
+    return text && text[0] ? text : nullptr;
+}
+
+HKEY rootKey(uint32_t index) {
+    switch (index) {
+    case 0: return HKEY_CLASSES_ROOT;
+    case 2: return HKEY_LOCAL_MACHINE;
+    case 3: return HKEY_USERS;
+    default: return HKEY_CURRENT_USER;
+    }
+}
+
+void setText(HKEY key, const char* name, const char* text, bool withTerminator) {
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                   DWORD(strlen(text) + (withTerminator ? 1 : 0)));
+}
+
+// DisplayName and UninstallString under the product's uninstall key.
+void addUninstallEntry() {
+    const char* product = languageString(lang::PRODUCT_NAME);
+    if (!product || !(languageOptions() & OPTION_UNINSTALL_ENTRY)) return;
+    char keyName[KEY_CAPACITY];
+    char command[KEY_CAPACITY];
+    command[0] = 0;
+    if (!copyText(keyName, sizeof keyName, UNINSTALL_KEY) || !appendText(keyName, sizeof keyName, product) ||
+        !appendCommandPath(command, sizeof command, state.uninstallerPath))
+        return;
+    HKEY key;
+    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, keyName, &key) != ERROR_SUCCESS) return;
+    setText(key, "DisplayName", product, false);
+    setText(key, "UninstallString", command, false);
+    RegCloseKey(key);
+}
+
+void writeLogAndShortcuts() {
+    if (!state.uninstallerPath[0]) {
+        makeGroupShortcuts(INVALID_HANDLE_VALUE);
+        return;
+    }
+    HANDLE log = writeInstalledFilesSection();
+    makeGroupShortcuts(log);
+    addUninstallEntry();
+    writeLogEnd(log);
+}
+
+// Where the next installation looks for its default folder.
+void rememberInstallationFolder() {
+    stripBackslash(state.destinationDir);
+    uint8_t options = languageOptions();
+    const char* key = languageString(lang::REGISTRY_KEY);
+    if ((options & OPTION_STORE_REGISTRY) && key) {
+        HKEY opened;
+        uint32_t root = getU32(state.currentLanguageBlock + lang::ROOT_KEY_INDEX);
+        if (RegCreateKeyA(rootKey(root), key, &opened) == ERROR_SUCCESS) {
+            setText(opened, languageString(lang::REGISTRY_VALUE), state.destinationDir, true);
+            RegCloseKey(opened);
+        }
+    }
+    const char* file = languageString(lang::INI_FILE);
+    const char* section = languageString(lang::INI_SECTION);
+    const char* entry = languageString(lang::INI_KEY);
+    if ((options & OPTION_STORE_INI) && file && section && entry) {
+        WritePrivateProfileStringA(section, entry, state.destinationDir, file);
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
+    }
+    appendBackslash(state.destinationDir, PATH_CAPACITY);
+}
+
+bool endsWith(const char* path, const char* extension) {
+    size_t n = strlen(path);
+    return n > 4 && lstrcmpiA(path + n - 4, extension) == 0;
+}
+
+// regedit or regtlib with the quoted path, started without waiting.
+void startRegistrationTool(const char* tool) {
+    char command[KEY_CAPACITY];
+    if (copyText(command, sizeof command, tool) && appendText(command, sizeof command, " \"") &&
+        appendText(command, sizeof command, state.workPath) && appendText(command, sizeof command, "\""))
+        WinExec(command, SW_SHOWNORMAL);
+}
+
+void registerSelfRegisteringFiles() {
+    const uint8_t* end = itemListEnd();
+    const uint8_t* entry = firstItem();
+    for (uint32_t i = 0; i < state.currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
+        if (!(itemFlags(entry) & ITEM_SELF_REGISTER)) continue;
+        resolveDestination(entry);
+        if (!state.workPath[0]) continue;
+        if (endsWith(state.workPath, ".reg")) {
+            startRegistrationTool("regedit -s");
+        } else if (endsWith(state.workPath, ".tlb")) {
+            startRegistrationTool("regtlib -q");
+        } else {
+            uint16_t status = itemStatus(entry);
+            if (status == STATUS_DEFERRED) registerAtNextStart(state.workPath);
+            else if (status == STATUS_UPDATED || status == STATUS_INSTALLED) callRegistrationEntry(1);
+        }
+    }
+}
+
+}  // namespace
+
+void registerAtNextStart(const char* path) {
+    char shortPath[PATH_CAPACITY];
+    DWORD n = GetShortPathNameA(path, shortPath, sizeof shortPath);
+    if (n == 0 || n >= sizeof shortPath) {
+        if (!copyText(shortPath, sizeof shortPath, path)) return;
+    }
+    char command[PATH_CAPACITY + 16];
+    if (buildRegisterCommand(command, sizeof command, shortPath)) addRunOnceCommand(command);
+}
+
+void finaliseInstallation() {
+    closeVolume();
+    if (state.installResult == 0) {
+        writeLogAndShortcuts();
+        if (!state.previewMode) {
+            rememberInstallationFolder();
+            registerSelfRegisteringFiles();
+        }
+        runLaunchGroup(RUN_AT_END, LAUNCH_ALL, LAUNCH_INSTALLING);
+    }
+    // Here the wizard moves on to its finish page once it exists.
+    state.installRunning = false;
+}

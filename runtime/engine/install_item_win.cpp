@@ -27,13 +27,6 @@ constexpr uint16_t LOG_END_TYPE = 0x7F7F;
 
 enum Step { STEP_STOP = 0, STEP_DONE = 1, STEP_SKIP = 2 };
 
-bool opensForReading(const char* path) {
-    HANDLE file = openFile(path, FILE_READ);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    closeFile(file);
-    return true;
-}
-
 bool isDenied(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }

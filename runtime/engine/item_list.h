@@ -24,12 +24,6 @@ enum ItemStringIndex {
     ITEM_DESKTOP_SHORTCUT_ICON = 7, ITEM_RUN_ARGUMENTS = 8, ITEM_CUSTOM_FOLDER = 9,
 };
 
-// Set by preparation together with ITEM_NOT_COPIED on an item whose existing
-// destination stays: such an item still resolves to that destination, not to
-// the package's folder. A bit the packager leaves unused; preparation clears
-// it on every item before it decides.
-constexpr uint32_t ITEM_KEPT_EXISTING = 0x40000000;
-
 inline uint16_t itemStatus(const uint8_t* e) { return getU16(e + item::STATUS); }
 inline uint32_t itemFlags(const uint8_t* e) { return getU32(e + item::FLAGS); }
 inline uint32_t itemKind(const uint8_t* e) { return getU32(e + item::DESTINATION_KIND); }

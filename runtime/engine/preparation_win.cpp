@@ -17,13 +17,6 @@ namespace {
 
 constexpr size_t QUESTION_CAPACITY = 2048;
 
-bool opensForReading(const char* path) {
-    HANDLE file = openFile(path, FILE_READ);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    closeFile(file);
-    return true;
-}
-
 // Text (7, index) about workPath as a Yes/No question with No as default.
 bool askAboutFile(char* buffer, int index) {
     substitutePlaceholder(buffer, QUESTION_CAPACITY, getText(GROUP_MESSAGES, unsigned(index)), "%s", state.workPath);

@@ -1,13 +1,24 @@
-// The program entry: start-up, the choice of run mode, and the exit code.
+// The program entry: start-up, the choice of run mode, the end of the run
+// (screen saver, restart, the items due at exit) and the exit code.
 #include <windows.h>
+
+#include "runtime/engine/engine.h"
+#include "runtime/engine/finish_text.h"
+#include "runtime/engine/path_logic.h"
 #include "runtime/package/language.h"
 #include "runtime/package/loader.h"
+#include "runtime/resources/resource_ids.h"
 #include "runtime/startup/command_line.h"
+#include "runtime/startup/deferred_replace_win.h"
 #include "runtime/startup/installer_state.h"
+#include "runtime/startup/relaunch_win.h"
 #include "runtime/startup/startup.h"
 #include "runtime/startup/unattended_win.h"
+#include "runtime/text/message_box.h"
 
-static void applyCommandLine(const CommandLine& line) {
+namespace {
+
+void applyCommandLine(const CommandLine& line) {
     state.afterRestartLanguage = line.afterRestartLanguage;
     state.isTemporaryCopy = line.isTemporaryCopy;
     state.ignoreDataErrors = line.ignoreDataErrors;
@@ -16,24 +27,130 @@ static void applyCommandLine(const CommandLine& line) {
     if (line.packagePathGiven) lstrcpynA(state.packagePath, line.packagePath, PATH_CAPACITY);
 }
 
+void moduleFileName(char* out) {
+    DWORD n = GetModuleFileNameA(state.appInstance, out, PATH_CAPACITY);
+    if (n == 0 || n >= PATH_CAPACITY) out[0] = 0;
+}
+
+// The items of the four launch groups that wait for the restart.
+void runAfterRestartItems() {
+    selectLanguage(state.afterRestartLanguage - 1);
+    runLaunchGroup(RUN_AT_END, LAUNCH_ALL, LAUNCH_AFTER_RESTART);
+    runLaunchGroup(RUN_AT_FINISH_PAGE, LAUNCH_ALL, LAUNCH_AFTER_RESTART);
+    runLaunchGroup(RUN_AT_EXIT, LAUNCH_ALL, LAUNCH_AFTER_RESTART);
+    if (state.launchAtEnd) runLaunchGroup(RUN_ON_REQUEST, LAUNCH_PROGRAMS, LAUNCH_AFTER_RESTART);
+}
+
+// A program started from a floppy or CD-ROM continues in a temporary copy, so
+// the medium can be changed. True when the copy has taken over.
+bool handedOverFromMedia(int showCommand) {
+    if (state.isTemporaryCopy) return false;
+    char root[PATH_CAPACITY];
+    moduleFileName(root);
+    if (!root[0]) return false;
+    // A network path is tested as it is; only "X:..." is cut to its root.
+    if (!(root[0] == '\\' && root[1] == '\\') && root[1] == ':') cutToDriveRoot(root);
+    UINT type = GetDriveTypeA(root);
+    if (type != DRIVE_REMOVABLE && type != DRIVE_CDROM) return false;
+    return relaunchFromTemp(showCommand, RELAUNCH_HAND_OVER) == 1;
+}
+
+void installScreenSaver() {
+    if (state.previewMode || state.installResult != 0 || !state.screenSaverItem) return;
+    resolveDestination(state.screenSaverItem);
+    if (!state.workPath[0]) return;
+    char command[WORK_PATH_CAPACITY + 40];
+    if (buildCommandLine(command, sizeof command, "rundll32", "desk.cpl,InstallScreenSaver") &&
+        appendText(command, sizeof command, " ") && appendCommandPath(command, sizeof command, state.workPath))
+        WinExec(command, SW_SHOWNORMAL);
+}
+
+// The shutdown privilege on NT; false when the process token cannot be opened.
+bool enableShutdownPrivilege() {
+    if (!state.isWindowsNT) return true;
+    HANDLE token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
+    TOKEN_PRIVILEGES privileges;
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid);
+    AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    CloseHandle(token);
+    return true;
+}
+
+// The restart prompt, after the after-restart run is registered. True when
+// Windows is being restarted: the run then ends at once.
+bool offerRestart(int showCommand) {
+    if (!state.restartRequired || state.installResult != 0) return false;
+    if (!state.previewMode && !state.installAborted && hasAfterRestartItems())
+        relaunchFromTemp(showCommand, RELAUNCH_AFTER_RESTART);
+    INT_PTR answer = DialogBoxParamA(state.appInstance, MAKEINTRESOURCEA(IDD_RESTART_PROMPT), state.frameDialog,
+                                     restartPromptProc, 0);
+    if (answer != IDOK || state.previewMode || !enableShutdownPrivilege()) return false;
+    ExitWindowsEx(EWX_REBOOT, 0);
+    return true;
+}
+
+void closeMainWindow() {
+    if (!state.mainWindow) return;
+    DestroyWindow(state.mainWindow);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    state.mainWindow = nullptr;
+    state.frameDialog = nullptr;
+}
+
+void runItemsDueAtExit() {
+    if (state.previewMode || state.restartRequired || state.installAborted || state.installResult != 0) return;
+    runLaunchGroup(RUN_AT_EXIT, LAUNCH_ALL, LAUNCH_INSTALLING);
+    if (state.launchAtEnd) runLaunchGroup(RUN_ON_REQUEST, LAUNCH_PROGRAMS, LAUNCH_INSTALLING);
+}
+
+// Everything between the command line and the clean-up; returns the exit
+// code so far (0 unless a load failed).
+int runModes(int showCommand, bool* loaded) {
+    if (state.isTemporaryCopy) {
+        moduleFileName(state.workPath);
+        if (state.workPath[0]) scheduleReplace(nullptr, state.workPath);
+    }
+    if (state.afterRestartLanguage != 0) {
+        *loaded = loadPackage();
+        if (!*loaded) return -1;
+        runAfterRestartItems();
+        return 0;
+    }
+    if (handedOverFromMedia(showCommand)) return 0;
+    *loaded = loadPackage();
+    if (!*loaded) return -1;
+    // Until the wizard exists every package installs as a silent one does.
+    if (!state.previewMode) runUnattendedInstallation();
+    installScreenSaver();
+    if (state.mainWindow) ShowWindow(state.mainWindow, SW_HIDE);
+    if (offerRestart(showCommand)) return 0;
+    closeMainWindow();
+    runItemsDueAtExit();
+    return 0;
+}
+
+}  // namespace
+
 int runInstaller(HINSTANCE instance, const char* commandLine, int showCommand) {
-    (void)showCommand;
     int started = startUp(instance);
     if (started == 0) return 0;
-    int exitCode = 0;
+    int exitCode = -1;
     bool loaded = false;
-    if (started < 0) {
-        exitCode = -1;
-    } else {
+    if (started > 0) {
         state.screenWidth = GetSystemMetrics(SM_CXSCREEN);
         state.screenHeight = GetSystemMetrics(SM_CYSCREEN);
         CommandLine line;
         parseCommandLine(commandLine, line);
         applyCommandLine(line);
-
-        loaded = loadPackage();
-        if (!loaded) exitCode = -1;
-        else if (state.silentMode) runUnattendedInstallation();
+        installCallbacks.makeDesktopShortcut = makeDesktopShortcut;
+        exitCode = runModes(showCommand, &loaded);
     }
     if (loaded) freePackageData();
     shutDown();

@@ -15,32 +15,16 @@
 #include "runtime/engine/item_list.h"
 #include "runtime/startup/deferred_replace_win.h"
 #include "runtime/startup/unattended_win.h"
+#include "tests/e2e/ui_driver.h"
+#include "tests/engine/system_folders.h"
 
 namespace {
 
-std::string hostToWine(const std::string& path) {
-    std::string s = "Z:" + path;
-    for (char& c : s) if (c == '/') c = '\\';
-    return s;
-}
-
 const std::string workDir = hostToWine(ENGINE_WORK_DIR);
-
-std::string folderOf(int csidl) {
-    char path[MAX_PATH] = "";
-    SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE);
-    return path;
-}
 
 std::string withSlash(std::string s) {
     if (!s.empty() && s.back() != '\\') s += '\\';
     return s;
-}
-
-std::string windowsDir() {
-    char path[MAX_PATH];
-    GetWindowsDirectoryA(path, MAX_PATH);
-    return path;
 }
 
 void writeText(const std::string& path, const std::string& text) {
@@ -115,9 +99,9 @@ TEST_F(EngineState, EveryDestinationKindResolvesToItsFolder) {
         {named("sub\\deeper\\a.txt", DEST_INSTALL_PATH), dest + "sub\\deeper\\a.txt"},
         {named("sub\\a.txt", DEST_WINDOWS), withSlash(windowsDir()) + "a.txt"},
         {named("sub\\a.txt", DEST_SHARED), withSlash(shared[0] ? shared : system) + "a.txt"},
-        {named("a.txt", DEST_FONTS), withSlash(folderOf(CSIDL_FONTS)) + "a.txt"},
+        {named("a.txt", DEST_FONTS), withSlash(specialFolder(CSIDL_FONTS)) + "a.txt"},
         {named("sub\\a.txt", DEST_INSTALL_FLAT), dest + "a.txt"},
-        {named("sub\\a.txt", DEST_DESKTOP), withSlash(folderOf(CSIDL_DESKTOPDIRECTORY)) + "a.txt"},
+        {named("sub\\a.txt", DEST_DESKTOP), withSlash(specialFolder(CSIDL_DESKTOPDIRECTORY)) + "a.txt"},
         {named("a.txt", 6), dest + "a.txt"},
         {named("sub\\a.txt", DEST_TEMP), withSlash(temp) + "a.txt"},
         {named("a.txt", DEST_CUSTOM, 0, "#Windows#\\Custom"), withSlash(windowsDir()) + "Custom\\a.txt"},

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +15,7 @@
 #include "format/records.h"
 #include "format/writer/package_writer.h"
 #include "tests/e2e/installer_run.h"
+#include "tests/engine/system_folders.h"
 
 namespace {
 
@@ -39,18 +41,6 @@ std::vector<std::string> temporaryFiles(const std::string& path) {
     } while (FindNextFileA(search, &found));
     FindClose(search);
     return left;
-}
-
-std::string windowsDir() {
-    char path[MAX_PATH];
-    GetWindowsDirectoryA(path, MAX_PATH);
-    return path;
-}
-
-std::string specialFolder(int csidl) {
-    char path[MAX_PATH] = "";
-    SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE);
-    return path;
 }
 
 std::string sharedFolder(const char* name, const std::string& application) {
@@ -225,24 +215,90 @@ FileItem file(const std::string& name, const std::string& content, uint32_t kind
     return f;
 }
 
-// A TrueType header with only a naming table; Macintosh full name when given.
-Bytes fontFile(const std::string& macName) {
-    auto be16 = [](Bytes& b, unsigned v) { b.push_back(uint8_t(v >> 8)); b.push_back(uint8_t(v)); };
-    Bytes f = {0, 1, 0, 0};
-    be16(f, 1); be16(f, 16); be16(f, 0); be16(f, 0);
-    f.insert(f.end(), {'n', 'a', 'm', 'e', 0, 0, 0, 0, 0, 0, 0, 28, 0, 0, 0, 0});
-    const std::string windowsName("\0W\0i\0n", 6);
-    unsigned records = macName.empty() ? 1 : 2;
-    be16(f, 0); be16(f, records); be16(f, 6 + 12 * records);
-    be16(f, 3); be16(f, 1); be16(f, 0x409); be16(f, 4); be16(f, unsigned(windowsName.size())); be16(f, 0);
-    if (!macName.empty()) {
-        be16(f, 1); be16(f, 0); be16(f, 0); be16(f, 4); be16(f, unsigned(macName.size()));
-        be16(f, unsigned(windowsName.size()));
+// ---- Fonts ----------------------------------------------------------------
+
+void be16(Bytes& b, unsigned v) { b.push_back(uint8_t(v >> 8)); b.push_back(uint8_t(v)); }
+void putBe32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v); }
+uint32_t getBe32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// A TrueType font the system accepts and knows by `family`: Wine's Marlett
+// with its naming table replaced (Windows names only, plus a Macintosh full
+// name when one is given). Made here, never stored in the tree.
+Bytes fontFile(const std::string& family, const std::string& macFullName) {
+    Bytes f = readFile(windowsDir() + "\\Fonts\\marlett.ttf");
+    if (f.size() < 12) return f;
+    struct Record { unsigned platform, encoding, language, id; std::string text; };
+    std::vector<Record> records;
+    if (!macFullName.empty()) records.push_back({1, 0, 0, 4, macFullName});
+    auto utf16 = [](const std::string& s) {
+        std::string out;
+        for (char c : s) { out += '\0'; out += c; }
+        return out;
+    };
+    std::string postscript;
+    for (char c : family) if (c != ' ') postscript += c;
+    for (const auto& r : {std::make_pair(1u, family), std::make_pair(2u, std::string("Regular")),
+                          std::make_pair(4u, family), std::make_pair(6u, postscript)})
+        records.push_back({3, 1, 0x409, r.first, utf16(r.second)});
+    Bytes table;
+    be16(table, 0); be16(table, unsigned(records.size())); be16(table, unsigned(6 + 12 * records.size()));
+    unsigned at = 0;
+    for (const Record& r : records) {
+        be16(table, r.platform); be16(table, r.encoding); be16(table, r.language); be16(table, r.id);
+        be16(table, unsigned(r.text.size())); be16(table, at);
+        at += unsigned(r.text.size());
     }
-    f.insert(f.end(), windowsName.begin(), windowsName.end());
-    f.insert(f.end(), macName.begin(), macName.end());
+    for (const Record& r : records) table.insert(table.end(), r.text.begin(), r.text.end());
+    // The new table goes at the end; the old one stays behind, unreferenced.
+    while (f.size() % 4) f.push_back(0);
+    unsigned tables = unsigned(f[4]) << 8 | f[5];
+    for (unsigned i = 0; i < tables && 12 + 16 * (i + 1) <= f.size(); ++i) {
+        uint8_t* entry = &f[12 + 16 * i];
+        if (memcmp(entry, "name", 4) != 0) continue;
+        putBe32(entry + 8, uint32_t(f.size()));
+        putBe32(entry + 12, uint32_t(table.size()));
+    }
+    appendBytes(f, table);
     return f;
 }
+
+// 0 when a new process knows the face, 1 when it does not.
+int probeFont(const std::string& face) {
+    std::string probe = hostToWine(FONT_PROBE), line = "\"" + probe + "\" \"" + face + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(probe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    WaitForSingleObject(pi.hProcess, 30000);
+    DWORD code = DWORD(-1);
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return int(code);
+}
+
+// A hidden top-level window of this thread that counts WM_FONTCHANGE
+// broadcasts while runInstaller pumps its messages.
+class FontChangeCounter {
+public:
+    FontChangeCounter() {
+        WNDCLASSA c = {};
+        c.lpfnWndProc = proc;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.lpszClassName = "PavoFontChangeCounter";
+        RegisterClassA(&c);
+        count() = 0;
+        window = CreateWindowA(c.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, c.hInstance, nullptr);
+    }
+    ~FontChangeCounter() { DestroyWindow(window); }
+    static int& count() { static int n = 0; return n; }
+private:
+    HWND window;
+    static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM a, LPARAM b) {
+        if (m == WM_FONTCHANGE) ++count();
+        return DefWindowProcA(w, m, a, b);
+    }
+};
 
 // ---- Cases ----------------------------------------------------------------
 
@@ -266,9 +322,7 @@ TEST_F(SilentInstall, EveryDestinationKindAndNestedFolders) {
     uint64_t when = 126444736000000000ull;
     for (int i = 0; i < 3; ++i) { timed.times[2 * i] = uint32_t(when); timed.times[2 * i + 1] = uint32_t(when >> 32); }
     FileItem face = file("pavo_e2e_face.ttf", "", DEST_FONTS);
-    face.content = fontFile("Pavo Engine Face");
-    FileItem noName = file("pavo_e2e_noname.ttf", "", DEST_FONTS);
-    noName.content = fontFile("");
+    face.content = fontFile("Pavo Engine Face", "Pavo Engine Face");
     Bytes random(300000);
     uint32_t seed = 12345;
     for (uint8_t& b : random) { seed = seed * 1103515245 + 12345; b = uint8_t(seed >> 16); }
@@ -280,7 +334,7 @@ TEST_F(SilentInstall, EveryDestinationKindAndNestedFolders) {
                          file("pavo_e2e_shared.txt", "shared", DEST_SHARED),
                          file("pavo_e2e_desk.txt", "desktop", DEST_DESKTOP),
                          file("pavo_e2e_temp.txt", "temp", DEST_TEMP), custom, file("six.txt", "six", 6),
-                         file("empty.txt", ""), bz, timed, face, noName, large});
+                         file("empty.txt", ""), bz, timed, face, large});
     Outcome outcome = install(p);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(outcome.boxes.empty());
@@ -292,7 +346,7 @@ TEST_F(SilentInstall, EveryDestinationKindAndNestedFolders) {
         {desktop + "\\pavo_e2e_desk.txt", 6}, {temp + "\\pavo_e2e_temp.txt", 7},
         {app + "\\custom place\\custom.txt", 8}, {app + "\\six.txt", 9}, {app + "\\empty.txt", 10},
         {app + "\\bzip2.txt", 11}, {app + "\\timed.txt", 12}, {fonts + "\\pavo_e2e_face.ttf", 13},
-        {fonts + "\\pavo_e2e_noname.ttf", 14}, {app + "\\data\\random.bin", 15},
+        {app + "\\data\\random.bin", 14},
     };
     for (const Expect& e : expected) {
         SCOPED_TRACE(e.path);
@@ -319,6 +373,66 @@ TEST_F(SilentInstall, EveryDestinationKindAndNestedFolders) {
     for (const Expect& e : expected)
         if (e.path.compare(0, app.size(), app) != 0) DeleteFileA(e.path.c_str());
     deleteValue(HKEY_LOCAL_MACHINE, NT_FONTS, "Pavo Engine Face (TrueType)");
+}
+
+TEST_F(SilentInstall, FontsAreAddedRegisteredUnderTheirMacintoshNameAndReplaced) {
+    std::string fonts = specialFolder(CSIDL_FONTS);
+    std::string named = fonts + "\\pavo_e2e_named.ttf", plain = fonts + "\\pavo_e2e_plain.ttf";
+    const char* values[] = {"Pavo Mac Full Name (TrueType)", "Pavo Mac Second Name (TrueType)",
+                            "Pavo Named Face (TrueType)", "Pavo Plain Face (TrueType)"};
+    auto cleanUp = [&] {
+        DeleteFileA(named.c_str());
+        DeleteFileA(plain.c_str());
+        for (const char* v : values) deleteValue(HKEY_LOCAL_MACHINE, NT_FONTS, v);
+    };
+    cleanUp();
+    ASSERT_EQ(probeFont("Pavo Named Face"), 1) << "the probe must not know the face yet";
+    // The value that points at a file, whatever its name.
+    auto valueFor = [](const std::string& file) {
+        HKEY key;
+        std::string found;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, NT_FONTS, 0, KEY_READ, &key) != ERROR_SUCCESS) return found;
+        char name[1024];
+        BYTE data[1024];
+        for (DWORD i = 0;; ++i) {
+            DWORD n = sizeof name, size = sizeof data - 1;
+            if (RegEnumValueA(key, i, name, &n, nullptr, nullptr, data, &size) != ERROR_SUCCESS) break;
+            data[size] = 0;
+            if (lstrcmpiA(reinterpret_cast<char*>(data), file.c_str()) == 0) found = name;
+        }
+        RegCloseKey(key);
+        return found;
+    };
+
+    FileItem withMac = file("pavo_e2e_named.ttf", "", DEST_FONTS);
+    withMac.content = fontFile("Pavo Named Face", "Pavo Mac Full Name");
+    FileItem withoutMac = file("pavo_e2e_plain.ttf", "", DEST_FONTS);
+    withoutMac.content = fontFile("Pavo Plain Face", "");
+    {
+        FontChangeCounter broadcasts;
+        EXPECT_EQ(install(product({withMac, withoutMac})).exitCode, 0);
+        EXPECT_EQ(FontChangeCounter::count(), 2) << "one WM_FONTCHANGE per font";
+    }
+    EXPECT_EQ(readFile(named), withMac.content);
+    EXPECT_EQ(readFile(plain), withoutMac.content);
+    std::string value;
+    DWORD type = 0;
+    EXPECT_TRUE(readValue(HKEY_LOCAL_MACHINE, NT_FONTS, values[0], &value, &type));
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    EXPECT_STREQ(value.c_str(), "pavo_e2e_named.ttf") << "the bare file name";
+    EXPECT_EQ(valueFor("pavo_e2e_plain.ttf"), "") << "no Macintosh full name, no registration";
+    EXPECT_EQ(probeFont("Pavo Named Face"), 0);
+    EXPECT_EQ(probeFont("Pavo Plain Face"), 0);
+
+    // A new version of the font: the old one is removed under its own name first.
+    withMac.content = fontFile("Pavo Named Face", "Pavo Mac Second Name");
+    EXPECT_EQ(install(product({withMac})).exitCode, 0);
+    EXPECT_EQ(readFile(named), withMac.content);
+    EXPECT_FALSE(readValue(HKEY_LOCAL_MACHINE, NT_FONTS, values[0], &value));
+    EXPECT_TRUE(readValue(HKEY_LOCAL_MACHINE, NT_FONTS, values[1], &value));
+    EXPECT_STREQ(value.c_str(), "pavo_e2e_named.ttf");
+    EXPECT_TRUE(temporaryFiles(fonts).empty());
+    cleanUp();
 }
 
 TEST_F(SilentInstall, ExistingFilesStayWhenThePackageSaysSo) {
@@ -535,7 +649,12 @@ TEST_F(SilentInstall, UninstallerItemReceivesTheProgramThenItsStream) {
     EXPECT_EQ(install(p).exitCode, 0);
     Bytes expected = p.uninstaller;
     appendBytes(expected, text("stream after the program"));
-    EXPECT_EQ(readFile(app + "\\Uninstal.exe"), expected);
+    // The uninstall log follows; its first header takes the place of the
+    // stream's last 8 bytes.
+    expected.resize(expected.size() - 8);
+    Bytes installed = readFile(app + "\\Uninstal.exe");
+    installed.resize(std::min(installed.size(), expected.size()));
+    EXPECT_EQ(installed, expected);
 
     SetUp();
     Product without = product({uninstaller, file("app.txt", "app")});
@@ -563,7 +682,7 @@ TEST_F(SilentInstall, Windows98UsesWininitAndTheOlderFontsKey) {
     writeFile(target, text("old"));
     HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     FileItem face = file("pavo_e2e_old.ttf", "", DEST_FONTS);
-    face.content = fontFile("Pavo Old Face");
+    face.content = fontFile("Pavo Old Face", "Pavo Old Face");
     Outcome outcome = install(product({file("busy library.dll", "new"), face}), "", IDNO, exeName);
     CloseHandle(held);
     EXPECT_EQ(outcome.exitCode, -2);

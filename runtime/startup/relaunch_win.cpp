@@ -1,0 +1,140 @@
+// The head of the installer file copied to the temporary folder, then started
+// at once (hand-over) or registered to start once after the restart.
+#include "runtime/startup/relaunch_win.h"
+
+#include <string.h>
+
+#include "format/byte_order.h"
+#include "format/records.h"
+#include "runtime/engine/buffers.h"
+#include "runtime/engine/finish_text.h"
+#include "runtime/engine/path_logic.h"
+#include "runtime/engine/path_variables.h"
+#include "runtime/package/file_ops_win.h"
+#include "runtime/package/loader.h"
+#include "runtime/startup/installer_state.h"
+
+int runOnceCounter;
+
+namespace {
+
+constexpr const char RUN_ONCE_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+constexpr int RUN_ONCE_NAMES = 100;
+constexpr int TEMP_COPY_NUMBERS = 998;
+constexpr size_t COMMAND_CAPACITY = 1024;
+
+// The position right after the end record's u32 data length: everything
+// before the data area. 0 when the records cannot be walked.
+uint32_t headLength(HANDLE file) {
+    if (!locatePackage(file) || seekTo(file, state.recordsStart) == INVALID_SET_FILE_POINTER) return 0;
+    uint32_t size = fileLength(file);
+    for (;;) {
+        uint8_t raw[RECORD_HEADER_SIZE];
+        if (readExact(file, raw, sizeof raw) != 0) return 0;
+        PackageRecordHeader header = decodeRecordHeader(raw);
+        uint32_t at = filePosition(file);
+        if (header.type == END_RECORD) return at <= size - 4 ? at + 4 : 0;
+        if (header.size == 0) continue;
+        if (at > size || header.size > size - at || seekTo(file, at + header.size) == INVALID_SET_FILE_POINTER)
+            return 0;
+    }
+}
+
+bool copyHead(HANDLE from, HANDLE to, uint32_t length) {
+    uint8_t* buffer = nullptr;
+    if (!allocateBuffer(length, &buffer)) return false;
+    bool copied = seekTo(from, 0) == 0 && readExact(from, buffer, length) == 0 && writeExact(to, buffer, length) == 0;
+    releaseBuffer(&buffer);
+    return copied;
+}
+
+// The switches a user gave that the copy must keep.
+void passedOnSwitches(char* out, size_t capacity) {
+    out[0] = 0;
+    if (!state.launchAtEnd) appendText(out, capacity, " /N");
+    if (state.ignoreDataErrors) appendText(out, capacity, " /R");
+    if (state.forceWizard) appendText(out, capacity, " /V");
+}
+
+}  // namespace
+
+HANDLE createTempInstaller(char* pathBuffer) {
+    DWORD n = GetTempPathA(PATH_CAPACITY, pathBuffer);
+    if (n == 0 || n >= PATH_CAPACITY) return INVALID_HANDLE_VALUE;
+    appendBackslash(pathBuffer, PATH_CAPACITY);
+    size_t folder = strlen(pathBuffer);
+    for (int number = 1; number <= TEMP_COPY_NUMBERS; ++number) {
+        pathBuffer[folder] = 0;
+        char name[24];
+        wsprintfA(name, "_inst%d.exe", number);
+        if (!appendText(pathBuffer, PATH_CAPACITY, name)) break;
+        HANDLE existing = openFile(pathBuffer, FILE_READ);
+        if (existing != INVALID_HANDLE_VALUE) {
+            closeFile(existing);
+            continue;
+        }
+        // A name that cannot be opened may still be taken (a folder, a file
+        // locked by another copy): CREATE_NEW never overwrites it.
+        HANDLE file = CreateFileA(pathBuffer, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return file;
+    }
+    pathBuffer[0] = 0;
+    return INVALID_HANDLE_VALUE;
+}
+
+bool addRunOnceCommand(const char* command) {
+    HKEY key;
+    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, RUN_ONCE_KEY, &key) != ERROR_SUCCESS) return false;
+    bool written = false;
+    while (runOnceCounter < RUN_ONCE_NAMES && !written) {
+        char name[RUN_ONCE_NAME_CAPACITY];
+        formatRunOnceName(name, runOnceCounter);
+        runOnceCounter += 1;
+        BYTE existing[360];
+        DWORD size = sizeof existing;
+        // Only a value that is not there is free; one too large to read is taken.
+        if (RegQueryValueExA(key, name, nullptr, nullptr, existing, &size) != ERROR_FILE_NOT_FOUND) continue;
+        written = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(command),
+                                 DWORD(strlen(command))) == ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    return written;
+}
+
+int relaunchFromTemp(int showCommand, int mode) {
+    char* copyPath = state.scratchPath;
+    HANDLE copy = createTempInstaller(copyPath);
+    if (copy == INVALID_HANDLE_VALUE) return 0;
+    HANDLE source = openFile(state.packagePath, FILE_READ);
+    uint32_t length = 0;
+    if (source != INVALID_HANDLE_VALUE) length = mode == RELAUNCH_AFTER_RESTART ? state.dataAreaStart : headLength(source);
+    // A copy that is incomplete would not start or would fail its own package
+    // check; none is left behind or started.
+    bool copied = length != 0 && copyHead(source, copy, length);
+    if (source != INVALID_HANDLE_VALUE) closeFile(source);
+    closeFile(copy);
+    if (!copied) {
+        DeleteFileA(copyPath);
+        return 0;
+    }
+
+    char* command = nullptr;
+    if (!allocateBuffer(COMMAND_CAPACITY, &command)) return mode == RELAUNCH_AFTER_RESTART ? 1 : 0;
+    int result = 1;
+    if (mode == RELAUNCH_HAND_OVER) {
+        char extra[16];
+        passedOnSwitches(extra, sizeof extra);
+        // The medium stays in use unless the copy really runs: 0 lets the
+        // installation go on from it.
+        if (!buildHandOverCommand(command, COMMAND_CAPACITY, copyPath, state.packagePath, extra) ||
+            WinExec(command, UINT(showCommand)) <= 31) {
+            DeleteFileA(copyPath);
+            result = 0;
+        }
+    } else if (buildAfterRestartCommand(command, COMMAND_CAPACITY, copyPath, state.currentLanguage + 1,
+                                        !state.launchAtEnd)) {
+        addRunOnceCommand(command);
+    }
+    releaseBuffer(&command);
+    return result;
+}
