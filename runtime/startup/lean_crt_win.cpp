@@ -7,27 +7,28 @@
 
 extern "C" {
 
+// inflate copies every output byte through memcpy: the string instructions
+// are several times faster than a byte loop and no larger.
 void* memcpy(void* dst, const void* src, size_t n) {
-    unsigned char* d = static_cast<unsigned char*>(dst);
-    const unsigned char* s = static_cast<const unsigned char*>(src);
-    while (n--) *d++ = *s++;
+    void* d = dst;
+    __asm__ volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
     return dst;
 }
 
 void* memmove(void* dst, const void* src, size_t n) {
     unsigned char* d = static_cast<unsigned char*>(dst);
     const unsigned char* s = static_cast<const unsigned char*>(src);
-    if (d < s) {
-        while (n--) *d++ = *s++;
-    } else {
-        while (n--) d[n] = s[n];
-    }
+    if (d <= s || d >= s + n) return memcpy(dst, src, n);
+    // Overlapping with the destination above: copy backwards.
+    d += n - 1;
+    s += n - 1;
+    __asm__ volatile("std\n\trep movsb\n\tcld" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
     return dst;
 }
 
 void* memset(void* dst, int value, size_t n) {
-    unsigned char* d = static_cast<unsigned char*>(dst);
-    while (n--) *d++ = static_cast<unsigned char>(value);
+    void* d = dst;
+    __asm__ volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
     return dst;
 }
 
