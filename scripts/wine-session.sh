@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A private Wine session for the tests: its own prefix, Xvfb display and
 # persistent wineserver, all under the session folder, stopped by process id.
-#   wine-session.sh start [DIR]   prepare (once) a template prefix and start
+#   wine-session.sh start [DIR]   boot a template prefix once, then start a
+#                                 fresh copy of it (a restart of a running
+#                                 session stops it first)
 #   wine-session.sh stop  [DIR]   stop the server and the display
-#   wine-session.sh clone NAME    copy the template prefix for a destructive test
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cmd=${1:-start}
@@ -33,12 +34,15 @@ start_display() {
   [ -s "$session/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 }
 
-make_prefix() {
-  [ -f "$session/prefix/.pavo-ready" ] && return
-  rm -rf "$session/prefix"
-  . "$session/env"
-  wineboot -i > "$session/wineboot.log" 2>&1
-  cat > "$session/settings.reg" <<'REG'
+# The template is booted once (about 7 s); every session starts from a copy.
+make_template() {
+  [ -f "$session/template/.pavo-ready" ] && return
+  rm -rf "$session/template"
+  (
+    . "$session/env"
+    export WINEPREFIX="$session/template"
+    wineboot -i > "$session/wineboot.log" 2>&1
+    cat > "$session/settings.reg" <<'REG'
 REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\X11 Driver]
@@ -54,20 +58,34 @@ REGEDIT4
 "d:"="cdrom"
 "a:"="floppy"
 REG
-  wine regedit /S "$session/settings.reg" </dev/null >/dev/null 2>&1
-  cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-  mkdir -p "$session/cd"
-  ln -sfn "$session/cd" "$WINEPREFIX/dosdevices/d:"
-  wineserver -k || true
-  wineserver -w || true
-  touch "$session/prefix/.pavo-ready"
+    wine regedit /S "$session/settings.reg" </dev/null >/dev/null 2>&1
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    ln -sfn "$session/cd" "$WINEPREFIX/dosdevices/d:"
+    wineserver -k || true
+    wineserver -w || true
+  )
+  touch "$session/template/.pavo-ready"
+}
+
+stop_session() {
+  if [ -f "$session/env" ] && [ -d "$session/prefix" ]; then
+    (. "$session/env"; wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true)
+  fi
+  if [ -f "$session/xvfb.pid" ]; then
+    kill "$(cat "$session/xvfb.pid")" 2>/dev/null || true
+    rm -f "$session/xvfb.pid"
+  fi
 }
 
 case "$cmd" in
   start)
+    stop_session
     start_display
     pin_env
-    make_prefix
+    mkdir -p "$session/cd"
+    make_template
+    rm -rf "$session/prefix"
+    cp -a "$session/template" "$session/prefix"
     . "$session/env"
     # The persistent server must not hold the caller's output open.
     wineserver -p </dev/null >/dev/null 2>&1
@@ -79,14 +97,7 @@ case "$cmd" in
     echo "wine session: $session (DISPLAY $DISPLAY)"
     ;;
   stop)
-    if [ -f "$session/env" ]; then
-      . "$session/env"
-      wineserver -k 2>/dev/null || true
-    fi
-    if [ -f "$session/xvfb.pid" ]; then
-      kill "$(cat "$session/xvfb.pid")" 2>/dev/null || true
-      rm -f "$session/xvfb.pid"
-    fi
+    stop_session
     ;;
   *)
     echo "usage: wine-session.sh start|stop [DIR]" >&2; exit 2 ;;
