@@ -83,6 +83,9 @@ struct InstallerState {
     uint32_t bytesBeforeVolume;
     int progressCountdown;
 
+    // Finalisation: the next RunOnce value number to try
+    int runOnceCounter;
+
     // Wizard
     int currentPageType, pageOrderPosition;
     int pageResult;

@@ -14,8 +14,6 @@
 #include "runtime/package/loader.h"
 #include "runtime/startup/installer_state.h"
 
-int runOnceCounter;
-
 namespace {
 
 constexpr const char RUN_ONCE_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
@@ -86,10 +84,10 @@ bool addRunOnceCommand(const char* command) {
     HKEY key;
     if (RegCreateKeyA(HKEY_LOCAL_MACHINE, RUN_ONCE_KEY, &key) != ERROR_SUCCESS) return false;
     bool written = false;
-    while (runOnceCounter < RUN_ONCE_NAMES && !written) {
+    while (state.runOnceCounter < RUN_ONCE_NAMES && !written) {
         char name[RUN_ONCE_NAME_CAPACITY];
-        formatRunOnceName(name, runOnceCounter);
-        runOnceCounter += 1;
+        formatRunOnceName(name, state.runOnceCounter);
+        state.runOnceCounter += 1;
         BYTE existing[360];
         DWORD size = sizeof existing;
         // Only a value that is not there is free; one too large to read is taken.

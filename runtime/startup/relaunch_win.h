@@ -8,7 +8,6 @@ enum RelaunchMode { RELAUNCH_HAND_OVER = 0, RELAUNCH_AFTER_RESTART = 1 };
 // The next number tried for a RunOnce value name ("MirelLaunch" and three
 // digits); finalisation and the after-restart registration share it, so the
 // names of one run never collide. Part of the installer state in spirit.
-extern int runOnceCounter;
 
 // 1 when the copy was written (and for the hand-over started), 0 when it
 // cannot be made.
