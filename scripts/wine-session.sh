@@ -86,6 +86,11 @@ case "$cmd" in
     make_template
     rm -rf "$session/prefix"
     cp -a "$session/template" "$session/prefix"
+    # Wine links the user's Desktop, Documents and the like to the host's home
+    # folder: a test's shortcut or uninstall would reach the host through them.
+    find "$session/prefix/drive_c/users" -type l | while read -r link; do
+      rm -f "$link" && mkdir -p "$link"
+    done
     . "$session/env"
     # The persistent server must not hold the caller's output open.
     wineserver -p </dev/null >/dev/null 2>&1
