@@ -14,6 +14,7 @@
 #include "format/byte_order.h"
 #include "format/record_checks.h"
 #include "format/records.h"
+#include "format/uninstall_log.h"
 #include "tool/ansi.h"
 #include "tool/compress.h"
 #include "tool/defaults.h"
@@ -89,6 +90,36 @@ std::string findRuntime(const Project& p, const BuildOptions& o) {
     throw ToolError(EXIT_INPUT, "no runtime: give --runtime, [build] runtime, $PAVO_RUNTIME, or put setup_runtime.exe beside pavo");
 }
 
+// Pavo's uninstaller: named by option or project, else found beside the
+// runtime or the tool. An empty result means none was found.
+std::string findUninstaller(const Project& p, const BuildOptions& o, const std::string& runtimePath) {
+    if (!o.uninstaller.empty()) return o.uninstaller;
+    if (!p.uninstaller.executable.empty()) return p.uninstaller.executable;
+    if (const char* env = std::getenv("PAVO_UNINSTALLER"); env && *env) return env;
+    std::error_code ec;
+    for (const fs::path& folder : {fs::u8path(runtimePath).parent_path(), fs::u8path(o.toolDirectory)}) {
+        fs::path beside = folder / "uninstaller.exe";
+        if (!folder.empty() && fs::is_regular_file(beside, ec)) return beside.string();
+    }
+    return "";
+}
+
+LogText logText(const std::string& s) { return LogText{s.data(), uint16_t(s.size())}; }
+
+// Registry records of the list the uninstaller works through.
+void appendRegistryAction(Bytes& list, uint32_t action, uint32_t root, const std::string& key,
+                          const std::string* value, uint32_t depth) {
+    Bytes r;
+    appendU32(r, action);
+    appendU32(r, root);
+    appendCounted(r, key);
+    if (value) {
+        appendCounted(r, *value);
+        appendU32(r, depth);
+    }
+    appendBytes(list, encodeRecord(LOG_REGISTRY_KEY, r));
+}
+
 Bytes recordFor(uint16_t type, const Bytes& payload, uint8_t method) {
     int rc = checkRecord(type, payload.data(), payload.size());
     if (rc != RECORD_OK) {
@@ -103,13 +134,11 @@ Bytes recordFor(uint16_t type, const Bytes& payload, uint8_t method) {
 
 }  // namespace
 
-Bytes uninstallerData(const std::vector<std::string>& texts) {
-    Bytes body;
-    appendU16(body, 1);
-    appendU16(body, uint16_t(texts.size()));
-    for (const std::string& t : texts) appendCounted(body, t);
-    Bytes out = encodeRecord(LOG_UNINSTALLER_TEXTS, body);
-    appendBytes(out, encodeRawRecord(END_RECORD, 0, 0, {}));
+Bytes uninstallerData(const std::vector<std::string>& texts, const std::string& place) {
+    LogText t[LOG_TEXT_COUNT] = {};
+    for (size_t i = 0; i < size_t(LOG_TEXT_COUNT) && i < texts.size(); ++i) t[i] = logText(texts[i]);
+    Bytes out(writeUninstallerData(nullptr, 0, t, logText(place)));
+    writeUninstallerData(out.data(), out.size(), t, logText(place));
     return out;
 }
 
@@ -148,22 +177,53 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
 
     // The uninstaller item leads every language's list, and its data the data area.
     const UninstallerPlan& u = p.uninstaller;
-    PlannedItem uninstallerItem;
+    bool carryUninstaller = false;
+    std::vector<PlannedItem> uninstallerItems(p.languages.size());
     Bytes uninstallerImage;
-    if (u.present) {
-        if (!readWholeFile(u.executable, uninstallerImage) || uninstallerImage.empty())
-            throw ToolError(EXIT_INPUT, u.place + ": cannot read " + u.executable);
-        DataSource s;
-        s.bytes = uninstallerData(u.texts);
-        s.method = STREAM_ZLIB;
-        sources.push_back(s);
-        uninstallerItem.source = int(sources.size() - 1);
-        uninstallerItem.place = u.place;
-        uninstallerItem.desc.status = UNINSTALLER_ITEM;
-        uninstallerItem.desc.flags = ITEM_WINDOWS_VERSIONS;
-        uninstallerItem.desc.strings.assign(9, "");
-        uninstallerItem.desc.strings[0] = u.fileName;
-        setShortcutStrings(uninstallerItem.desc, u.group, Shortcut());
+    if (u.present && !o.noUninstaller) {
+        std::string path = findUninstaller(p, o, runtimePath);
+        if (path.empty() && u.required)
+            throw ToolError(EXIT_INPUT, u.place + ": no uninstaller: give executable, --uninstaller, $PAVO_UNINSTALLER, "
+                                                  "or put uninstaller.exe beside the runtime or pavo");
+        if (path.empty()) {
+            result.warnings.push_back("no uninstaller.exe beside the runtime or pavo: the installer carries no uninstaller "
+                                      "(give --uninstaller, or [uninstaller] enabled = false to say so)");
+        } else {
+            if (!readWholeFile(path, uninstallerImage) || uninstallerImage.empty())
+                throw ToolError(EXIT_INPUT, u.place + ": cannot read " + path);
+            // Pavo's uninstaller finds its log where its image ends; a foreign
+            // program is carried as it is.
+            size_t imageEnd = peImageEnd(uninstallerImage.data(), uninstallerImage.size());
+            if (imageEnd && imageEnd != uninstallerImage.size())
+                throw ToolError(EXIT_INPUT, path + ": " + std::to_string(uninstallerImage.size() - imageEnd) +
+                                                " bytes follow the uninstaller's image; it would not find its log");
+            carryUninstaller = true;
+            result.uninstaller = path;
+        }
+    }
+    if (carryUninstaller) {
+        // One data stream per distinct set of texts: languages that share them share it.
+        std::map<Bytes, int> streams;
+        for (size_t li = 0; li < p.languages.size(); ++li) {
+            Bytes data = uninstallerData(p.languages[li].uninstallerTexts, u.fileName);
+            auto found = streams.find(data);
+            PlannedItem& item = uninstallerItems[li];
+            if (found != streams.end()) {
+                item.source = found->second;
+            } else {
+                DataSource s;
+                s.bytes = data;
+                s.method = STREAM_ZLIB;
+                sources.push_back(s);
+                item.source = streams[data] = int(sources.size() - 1);
+            }
+            item.place = u.place;
+            item.desc.status = UNINSTALLER_ITEM;
+            item.desc.flags = ITEM_WINDOWS_VERSIONS;
+            item.desc.strings.assign(9, "");
+            item.desc.strings[0] = u.fileName;
+            setShortcutStrings(item.desc, u.group, Shortcut());
+        }
     }
 
     std::vector<std::vector<PlannedItem>> ruleItems(p.files.size());
@@ -253,7 +313,7 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
         pi.desc.fileSize = c.fileSize;
         pi.desc.checksum = c.checksum;
     };
-    fill(uninstallerItem);
+    for (PlannedItem& pi : uninstallerItems) fill(pi);
     for (auto& list : ruleItems)
         for (PlannedItem& pi : list) fill(pi);
 
@@ -289,10 +349,12 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
         }
         for (size_t li = 0; li < p.languages.size(); ++li) {
             const LanguagePlan& ls = p.languages[li];
-            add(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(ls.block));
+            LanguageBlockSpec block = ls.block;
+            if (!carryUninstaller && u.entryDefaulted) block.options &= uint8_t(~OPTION_UNINSTALL_ENTRY);
+            add(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(block));
             std::vector<ItemSpec> items;
             std::vector<const PlannedItem*> planned;
-            if (u.present) planned.push_back(&uninstallerItem);
+            if (carryUninstaller) planned.push_back(&uninstallerItems[li]);
             for (size_t r = 0; r < p.files.size(); ++r) {
                 const std::vector<int>& only = p.files[r].languages;
                 if (!only.empty() && std::find(only.begin(), only.end(), int(li)) == only.end()) continue;
@@ -310,29 +372,39 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
                 items.push_back(pi->desc);
             }
             add(RECORD_ITEM_LIST, buildItemList(items));
-            if (u.present) {
+            if (carryUninstaller) {
                 Bytes list;
-                Bytes optionsRecord;
-                appendU32(optionsRecord, 2);
-                appendU32(optionsRecord, 0);
-                appendU32(optionsRecord, 0);
-                appendBytes(list, encodeRecord(LOG_REGISTRY_OPTIONS, optionsRecord));
-                auto removal = [&](uint32_t root, const std::string& key) {
-                    Bytes r;
-                    appendU32(r, 1);
-                    appendU32(r, root);
-                    appendCounted(r, key);
-                    appendBytes(list, encodeRecord(LOG_REGISTRY_KEY, r));
-                };
-                if (u.removeUninstallKey && (ls.block.options & OPTION_UNINSTALL_ENTRY))
-                    removal(0x80000002, UNINSTALL_KEY + ls.block.productName);
+                Bytes header;
+                appendU32(header, LOG_REGISTRY_LIST_VERSION);
+                appendU32(header, 0);
+                appendU32(header, 0);
+                appendBytes(list, encodeRecord(LOG_REGISTRY_OPTIONS, header));
+                if (u.removeUninstallKey && (block.options & OPTION_UNINSTALL_ENTRY)) {
+                    std::string key = UNINSTALL_KEY + block.productName;
+                    if (!validRegistryKey(0x80000002, logText(key), true))
+                        throw ToolError(EXIT_PROJECT, ls.place + ": the product name \"" + block.productName +
+                                                          "\" does not make a registry key the uninstaller can remove");
+                    appendRegistryAction(list, LOG_DELETE_KEY, 0x80000002, key, nullptr, 0);
+                }
+                // The remembered folder: its value, then the key and the levels
+                // below the first while they are empty.
+                if (u.removeRememberedFolder && (block.options & OPTION_STORE_REGISTRY) && !block.registryKey.empty()) {
+                    uint32_t root = block.rootKeyIndex <= 3 ? 0x80000000 + block.rootKeyIndex : 0x80000001;
+                    LogText key = logText(block.registryKey);
+                    uint32_t levels = uint32_t(std::count(block.registryKey.begin(), block.registryKey.end(), '\\'));
+                    if (validRegistryKey(root, key, false) && block.registryKey.size() < LOG_KEY_CAPACITY)
+                        appendRegistryAction(list, LOG_DELETE_VALUE, root, block.registryKey, &block.registryValue, levels);
+                    else
+                        result.warnings.push_back(ls.place + ": the remembered folder's key \"" + block.registryKey +
+                                                  "\" is not removed by the uninstaller");
+                }
                 for (const RegistryRemoval& rr : u.removals)
                     if (rr.languages.empty() || std::find(rr.languages.begin(), rr.languages.end(), int(li)) != rr.languages.end())
-                        removal(rr.rootHandle, rr.key);
+                        appendRegistryAction(list, LOG_DELETE_KEY, rr.rootHandle, rr.key, nullptr, 0);
                 add(RECORD_REGISTRY_LIST, list);
             }
         }
-        if (u.present) add(RECORD_UNINSTALLER, uninstallerImage);
+        if (carryUninstaller) add(RECORD_UNINSTALLER, uninstallerImage);
         std::optional<std::pair<uint16_t, uint16_t>> preview = o.preview ? o.preview : p.preview;
         if (preview) {
             if (preview->second >= p.languages.size())
@@ -343,7 +415,7 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
         throw ToolError(EXIT_LIMIT, std::string("a record does not fit its size fields: ") + e.what());
     }
     for (auto& list : ruleItems) result.items += list.size();
-    if (u.present) ++result.items;
+    if (carryUninstaller) ++result.items;
 
     // ---- container and volumes ----
     auto head = [&](uint32_t firstLength) {

@@ -13,7 +13,9 @@
 struct BuildOptions {
     std::string output;          // empty: the project's, else setup.exe beside the project
     std::string runtime;         // empty: the project's, $PAVO_RUNTIME, or setup_runtime.exe beside the tool
-    std::string toolDirectory;   // where the runtime is looked for last
+    std::string toolDirectory;   // where the runtime and the uninstaller are looked for last
+    std::string uninstaller;     // empty: the project's, $PAVO_UNINSTALLER, or uninstaller.exe beside the runtime or pavo
+    bool noUninstaller = false;
     unsigned threads = 0;        // 0 = all cores
     std::optional<uint64_t> volumeSize;
     std::optional<std::pair<uint16_t, uint16_t>> preview;
@@ -25,9 +27,12 @@ struct BuildResult {
     uint64_t bytes = 0;               // all files together
     size_t items = 0;
     unsigned threads = 0;
+    std::string uninstaller;          // the uninstaller carried, empty = none
+    std::vector<std::string> warnings;
 };
 
 BuildResult buildInstaller(const Project& project, const BuildOptions& options);
 
-// The payload of the uninstaller's data stream: its texts record and an end header.
-Bytes uninstallerData(const std::vector<std::string>& texts);
+// The payload of the uninstaller's data stream: its texts record, its place
+// below the destination and an end header.
+Bytes uninstallerData(const std::vector<std::string>& texts, const std::string& place);

@@ -55,13 +55,15 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", "pavo 0.1");
 
     CLI::App* build = app.add_subcommand("build", "build an installer from a project file");
-    std::string project, output, runtime, preview;
+    std::string project, output, runtime, preview, uninstaller;
     unsigned threads = 0;
     uint64_t volumeSize = 0;
-    bool quiet = false, silent = false;
+    bool quiet = false, silent = false, noUninstaller = false;
     build->add_option("PROJECT", project, "the project file (TOML)")->required();
     build->add_option("-o,--output", output, "the installer to write (default: [build] output, or setup.exe beside the project)");
     build->add_option("--runtime", runtime, "the runtime executable (default: [build] runtime, $PAVO_RUNTIME, or setup_runtime.exe beside pavo)");
+    build->add_option("--uninstaller", uninstaller, "the uninstaller to carry (default: [uninstaller] executable, $PAVO_UNINSTALLER, or uninstaller.exe beside the runtime or pavo)");
+    build->add_flag("--no-uninstaller", noUninstaller, "carry no uninstaller");
     build->add_option("--threads", threads, "compression threads (default: all cores)");
     build->add_option("--volume-size", volumeSize, "split the data into volume files of at most this many bytes");
     build->add_option("--preview", preview, "write a PreviewRecord: PAGE[:LANGUAGE]");
@@ -100,6 +102,8 @@ int main(int argc, char** argv) {
             o.output = output;
             o.runtime = runtime;
             o.toolDirectory = toolDirectory(argv[0]);
+            o.uninstaller = uninstaller;
+            o.noUninstaller = noUninstaller;
             o.threads = threads;
             if (build->count("--volume-size")) {
                 if (volumeSize < 65536) throw ToolError(EXIT_USAGE, "--volume-size must be at least 65536");
@@ -108,6 +112,7 @@ int main(int argc, char** argv) {
             if (!preview.empty()) o.preview = parsePreview(preview);
             o.progress = !quiet && stderrIsTerminal();
             BuildResult r = buildInstaller(p, o);
+            for (const std::string& w : r.warnings) std::fprintf(stderr, "pavo: warning: %s\n", w.c_str());
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (!quiet) {
                 std::printf("%s: %llu bytes in %zu file(s), %zu items, %u threads, %.2f s\n", r.files[0].c_str(),

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "format/records.h"
+#include "format/uninstall_log.h"
 #include "tool/ansi.h"
 #include "tool/defaults.h"
 #include "tool/errors.h"
@@ -481,6 +482,28 @@ FileRule readFileRule(const Context& c, TableReader& t, bool folder, const std::
     return r;
 }
 
+// The uninstaller's place below the destination: components the log reader accepts.
+bool validPlace(const std::string& place) {
+    size_t start = 0;
+    for (size_t i = 0; i <= place.size(); ++i) {
+        if (i < place.size() && place[i] != '\\') continue;
+        std::string part = place.substr(start, i - start);
+        if (!validLogName(LogText{part.data(), uint16_t(part.size())})) return false;
+        start = i + 1;
+    }
+    return !place.empty();
+}
+
+std::vector<std::string> uninstallerTexts(TableReader& t, const std::string& key, const std::vector<std::string>& texts) {
+    if (texts.size() != size_t(LOG_TEXT_COUNT)) t.fail(key, "the uninstaller takes exactly 15 texts", EXIT_LIMIT);
+    std::vector<std::string> out;
+    for (const std::string& text : texts) {
+        out.push_back(toAnsi(t, key, text));
+        if (out.back().size() > 0xFFFF) t.fail(key, "an uninstaller text holds at most 65535 bytes", EXIT_LIMIT);
+    }
+    return out;
+}
+
 std::vector<std::string> defaultUninstallerTexts(const std::string& product) {
     return {product + " Uninstall",
             "Do you want to remove " + product + " and all of its components?",
@@ -605,24 +628,20 @@ Project readProject(const std::string& path) {
 
     // [uninstaller]
     UninstallerPlan& u = p.uninstaller;
+    std::vector<std::string> projectTexts;
     std::optional<TableReader> un = top.table("uninstaller");
     if (un) {
-        std::optional<std::string> exe = un->text("executable");
-        if (!exe) un->fail("", "the uninstaller needs an executable");
-        u.present = true;
-        u.executable = inputFile(c, *un, "executable", *exe);
+        u.present = un->boolean("enabled").value_or(true);
+        u.required = u.present;
         u.place = placeText(c.file, un->line(), "uninstaller");
+        if (std::optional<std::string> exe = un->text("executable")) u.executable = inputFile(c, *un, "executable", *exe);
         u.fileName = packagePath(*un, "name", ansiText(*un, "name", u.fileName));
+        if (!validPlace(u.fileName)) un->fail("name", "the uninstaller's name is a path below the destination, without \"..\\\" or a drive");
         u.group = shortcut(*un, "shortcut", true);
         u.removeUninstallKey = un->boolean("remove_uninstall_key").value_or(true);
-        if (std::optional<std::vector<std::string>> texts = un->texts("texts")) {
-            if (texts->size() != 15) un->fail("texts", "the uninstaller takes exactly 15 texts", EXIT_LIMIT);
-            for (const std::string& t : *texts) u.texts.push_back(toAnsi(*un, "texts", t));
-        } else {
-            for (const std::string& t : defaultUninstallerTexts(productUtf8)) u.texts.push_back(toAnsi(*un, "texts", t));
-        }
-        for (const std::string& t : u.texts)
-            if (t.size() > 0xFFFF) un->fail("texts", "an uninstaller text holds at most 65535 bytes", EXIT_LIMIT);
+        u.removeRememberedFolder = un->boolean("remove_remembered_folder").value_or(true);
+        if (std::optional<std::vector<std::string>> texts = un->texts("texts"))
+            projectTexts = uninstallerTexts(*un, "texts", *texts);
     }
 
     // [[language]]
@@ -665,6 +684,12 @@ Project readProject(const std::string& path) {
         ls.block.pageOrder = order;
         finishTexts(lt, groups, langProduct, langTitle);
         ls.block.groups = groups;
+        if (std::optional<std::vector<std::string>> texts = lt.texts("uninstaller_texts"))
+            ls.uninstallerTexts = uninstallerTexts(lt, "uninstaller_texts", *texts);
+        else if (!projectTexts.empty())
+            ls.uninstallerTexts = projectTexts;
+        else
+            ls.uninstallerTexts = uninstallerTexts(lt, "product_name", defaultUninstallerTexts(langProduct));
         lt.finish();
         p.languages.push_back(ls);
     }
@@ -685,7 +710,10 @@ Project readProject(const std::string& path) {
             std::optional<std::string> key = r.text("key");
             if (!key || key->empty()) r.fail("", "a registry removal needs a key");
             rr.key = toAnsi(r, "key", *key);
-            if (rr.key.size() > 0xFFFF) r.fail("key", "too long", EXIT_LIMIT);
+            if (!validRegistryKey(rr.rootHandle, LogText{rr.key.data(), uint16_t(rr.key.size())}, true) ||
+                rr.key.size() >= LOG_KEY_CAPACITY)
+                r.fail("key", "the uninstaller removes keys of at least two levels (one under HKCR), never a key "
+                              "the system shares such as Software\\Microsoft, and without empty levels");
             rr.languages = languageFilter(r, p.languages);
             r.finish();
             u.removals.push_back(rr);
@@ -702,6 +730,7 @@ Project readProject(const std::string& path) {
         if (storeIni.value_or(!ls.block.iniFile.empty())) o |= OPTION_STORE_INI;
         if (append.value_or(false)) o |= OPTION_APPEND_UNINSTALLER;
         if (uninstallEntry.value_or(u.present)) o |= OPTION_UNINSTALL_ENTRY;
+        u.entryDefaulted = !uninstallEntry.has_value();
         if (viewButton.value_or(anyOnRequestDocument)) o |= OPTION_VIEW_BUTTON;
         if (launchBox.value_or(anyOnRequestProgram)) o |= OPTION_LAUNCH_CHECKBOX;
         ls.block.options = o;

@@ -47,6 +47,7 @@ struct BackgroundImage {
 struct LanguagePlan {
     std::string place;
     LanguageBlockSpec block;               // groups filled with the complete catalogue
+    std::vector<std::string> uninstallerTexts;   // the 15 texts of this language's uninstaller
 };
 
 struct RegistryRemoval {
@@ -55,14 +56,18 @@ struct RegistryRemoval {
     std::vector<int> languages;
 };
 
+// Pavo's uninstaller is carried unless the project says enabled = false; the
+// build looks for it when no executable is named.
 struct UninstallerPlan {
-    bool present = false;
-    std::string executable;                // path of the uninstaller program
-    std::string place;
+    bool present = true;                   // wanted; the build may find none
+    bool required = false;                 // an [uninstaller] table: not finding it is an error
+    bool entryDefaulted = true;            // the uninstall entry follows whether one is carried
+    std::string executable;                // empty: search (build.h)
+    std::string place = "uninstaller";
     std::string fileName = "Uninstal.exe"; // its name in the destination
     Shortcut group;
-    std::vector<std::string> texts;        // the 15 texts of its data stream
     bool removeUninstallKey = true;
+    bool removeRememberedFolder = true;    // the [remember] registry value
     std::vector<RegistryRemoval> removals;
 };
 

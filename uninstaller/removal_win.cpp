@@ -1,0 +1,195 @@
+// Removal of the files, shortcuts and folders one installation logged.
+#include <windows.h>
+#include <shlobj.h>
+
+#include "uninstaller/uninstaller.h"
+
+namespace {
+
+bool endsWithIgnoringCase(const char* path, const char* ending) {
+    size_t n = strlen(path), m = strlen(ending);
+    return n > m && lstrcmpiA(path + n - m, ending) == 0;
+}
+
+void cutLastComponent(char* path) {
+    char* last = nullptr;
+    for (char* p = path; *p; p = CharNextA(p))
+        if (*p == '\\') last = p;
+    if (last) *last = 0;
+    else path[0] = 0;
+}
+
+// A file that cannot go now goes at the next restart; anything else that
+// stays although the log names it is counted as a failure.
+void deleteOrDefer(const char* path) {
+    if (DeleteFileA(path)) return;
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+    if (!deleteAtRestart(path)) {
+        ++uninstaller.failures;
+        return;
+    }
+    uninstaller.restartNeeded = true;
+    // Its folders below the installation folder follow it at the restart; the
+    // installation folder itself is queued last, by the temporary copy.
+    if (!uninstaller.isWindowsNT) return;
+    char folder[MAX_PATH];
+    lstrcpynA(folder, path, MAX_PATH);
+    size_t base = strlen(uninstaller.installFolder);
+    for (cutLastComponent(folder); base && strlen(folder) > base + 1 && folder[base] == '\\' &&
+                                   CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, folder, int(base),
+                                                  uninstaller.installFolder, int(base)) == CSTR_EQUAL;
+         cutLastComponent(folder))
+        deleteAtRestart(folder);
+}
+
+void unregisterLibrary(const char* path) {
+    // Registry files and type libraries have no entry of their own to undo them.
+    if (endsWithIgnoringCase(path, ".reg") || endsWithIgnoringCase(path, ".tlb")) return;
+    HMODULE library = LoadLibraryA(path);
+    if (!library) return;
+    typedef HRESULT(WINAPI * Entry)();
+    if (FARPROC entry = GetProcAddress(library, "DllUnregisterServer")) reinterpret_cast<Entry>(entry)();
+    FreeLibrary(library);
+}
+
+void removeFile(const char* path, uint8_t attributes) {
+    Uninstaller& u = uninstaller;
+    DWORD found = GetFileAttributesA(path);
+    if (attributes & LOG_FILE_SHARED) {
+        // Counted even when the file is gone: the count is this product's.
+        bool unused = false;
+        decreaseSharedCount(path, &unused);
+        if (!unused || found == INVALID_FILE_ATTRIBUTES) return;
+        if (!askAboutFile(LOG_TEXT_SHARED_UNUSED, path, &u.sharedUnused)) return;
+    }
+    if (found == INVALID_FILE_ATTRIBUTES || (found & FILE_ATTRIBUTE_DIRECTORY)) return;
+    if (found & FILE_ATTRIBUTE_READONLY) {
+        if (!askAboutFile(LOG_TEXT_WRITE_PROTECTED, path, &u.writeProtected)) return;
+        SetFileAttributesA(path, found & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    }
+    if (attributes & LOG_FILE_SELF_REGISTER) unregisterLibrary(path);
+    if (attributes & LOG_FILE_FONT) removeFontEntry(path);
+    deleteOrDefer(path);
+}
+
+bool entryPath(char* out, LogText folder, LogText name) {
+    if (composeLogPath(out, MAX_PATH, uninstaller.installFolder, folder, name)) return true;
+    ++uninstaller.failures;
+    return false;
+}
+
+// The Start-menu folders the shell owns: a group folder is removed only below
+// one of them, and never one of them itself.
+const int START_MENU_FOLDERS[] = {CSIDL_PROGRAMS, CSIDL_STARTMENU, CSIDL_STARTUP, CSIDL_COMMON_PROGRAMS,
+                                  CSIDL_COMMON_STARTMENU, CSIDL_COMMON_STARTUP};
+constexpr int START_MENU_COUNT = sizeof START_MENU_FOLDERS / sizeof START_MENU_FOLDERS[0];
+char startMenu[START_MENU_COUNT][MAX_PATH];
+bool startMenuKnown;
+
+void findStartMenuFolders() {
+    if (startMenuKnown) return;
+    startMenuKnown = true;
+    for (int i = 0; i < START_MENU_COUNT; ++i) {
+        LPITEMIDLIST list = nullptr;
+        startMenu[i][0] = 0;
+        if (SHGetSpecialFolderLocation(nullptr, START_MENU_FOLDERS[i], &list) != S_OK || !list) continue;
+        if (!SHGetPathFromIDListA(list, startMenu[i])) startMenu[i][0] = 0;
+        CoTaskMemFree(list);
+        size_t n = strlen(startMenu[i]);
+        if (n && startMenu[i][n - 1] == '\\') startMenu[i][n - 1] = 0;
+    }
+}
+
+// True when folder lies strictly below one of the Start-menu folders.
+bool belowStartMenu(const char* folder) {
+    size_t n = strlen(folder);
+    for (int i = 0; i < START_MENU_COUNT; ++i) {
+        size_t m = strlen(startMenu[i]);
+        if (m == 0 || n <= m + 1 || folder[m] != '\\') continue;
+        if (CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, folder, int(m), startMenu[i], int(m)) == CSTR_EQUAL)
+            return true;
+    }
+    return false;
+}
+
+bool isStartMenuFolder(const char* folder) {
+    for (int i = 0; i < START_MENU_COUNT; ++i)
+        if (startMenu[i][0] && lstrcmpiA(folder, startMenu[i]) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+unsigned countSteps(const LogInstallation& i) { return i.files.count + i.shortcuts.count + i.registry.count; }
+
+void removeFiles(const LogInstallation& installation) {
+    showProgress(LOG_TEXT_PROGRESS_FILES, "");
+    ByteCursor c = makeCursor(installation.files.at, installation.files.size);
+    LogFileEntry e;
+    char path[MAX_PATH];
+    while (nextFileEntry(c, e)) {
+        if (e.name.length && entryPath(path, e.folder, e.name)) {
+            showProgress(LOG_TEXT_PROGRESS_FILES, path);
+            removeFile(path, e.attributes);
+        }
+        stepProgress();
+    }
+}
+
+void removeShortcuts(const LogInstallation& installation) {
+    if (!installation.shortcuts.count) return;
+    showProgress(LOG_TEXT_PROGRESS_SHORTCUTS, "");
+    findStartMenuFolders();
+    ByteCursor c = makeCursor(installation.shortcuts.at, installation.shortcuts.size);
+    LogShortcut s;
+    char path[MAX_PATH];
+    while (nextShortcut(c, s)) {
+        if (entryPath(path, s.folder, s.name)) {
+            showProgress(LOG_TEXT_PROGRESS_SHORTCUTS, path);
+            deleteOrDefer(path);
+            // The group folder and the levels of the group name above it, while
+            // empty, and only inside the Start menu.
+            cutLastComponent(path);
+            for (int level = 0; level <= s.depth; ++level) {
+                if (!belowStartMenu(path) || isStartMenuFolder(path) || !RemoveDirectoryA(path)) break;
+                cutLastComponent(path);
+            }
+        }
+        stepProgress();
+    }
+}
+
+void removeEmptyFolders(const char* folder) {
+    const char* base = uninstaller.installFolder;
+    int baseLength = int(strlen(base));
+    char path[MAX_PATH];
+    lstrcpynA(path, folder, MAX_PATH);
+    if (!baseLength || int(strlen(path)) <= baseLength + 1 ||
+        CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, path, baseLength, base, baseLength) != CSTR_EQUAL)
+        return;
+    while (int(strlen(path)) > baseLength + 1 && path[baseLength] == '\\' && RemoveDirectoryA(path)) cutLastComponent(path);
+}
+
+void removeFolders(const LogInstallation& installation) {
+    ByteCursor c = makeCursor(installation.files.at, installation.files.size);
+    LogFileEntry e;
+    char path[MAX_PATH];
+    LogText none{"", 0};
+    while (nextFileEntry(c, e)) {
+        bool relative = e.folder.at[0] == '.';
+        if (relative) {
+            // Sub-folders that the installation made for its files and folders.
+            if (entryPath(path, e.folder, none)) removeEmptyFolders(path);
+        } else if (!e.name.length && entryPath(path, e.folder, none)) {
+            // An absolute folder record: that folder alone, when empty.
+            RemoveDirectoryA(path);
+        }
+    }
+}
+
+void removeInstallFolder() {
+    const char* folder = uninstaller.installFolder;
+    // Never a drive root ("C:" or "C:\").
+    if (strlen(folder) > 3) RemoveDirectoryA(folder);
+}
