@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job: builds everything, builds the example product's installer with
-# the native pavo, verifies it, then runs it under a private Wine session and
-# reports its exit code. It is built silent (--silent), so no wizard waits for
-# a user.
+# the native pavo, verifies it, runs it under a private Wine session, lists
+# what it installed, and removes it again with its uninstaller. It is built
+# silent (--silent), so no wizard waits for a user.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh"
@@ -19,7 +19,8 @@ cp "$root/build/win32/test_keeper.exe" "$PAVO_WINE_DIR/keeper.exe"
 trap 'bash "$root/scripts/wine-session.sh" stop "$PAVO_WINE_DIR"' EXIT
 bash "$root/scripts/wine-session.sh" start "$PAVO_WINE_DIR"
 set +e
-"$root/scripts/wine-run.sh" "$out/setup.exe"
+# /N: the example offers to start its program at the end; nobody would answer its prompt here.
+"$root/scripts/wine-run.sh" "$out/setup.exe" /N
 code=$?
 set -e
 echo "example installer exited with $code"
@@ -28,4 +29,14 @@ if [ -d "$installed" ]; then
   echo "installed into C:\\Program Files\\Pavo Example:"
   (cd "$installed" && find . -type f | sort | sed 's/^/  /')
 fi
+[ "$code" = 0 ]
+
+# And removed again, quietly, by the uninstaller the installer left behind.
+set +e
+"$root/scripts/wine-run.sh" 'C:\Program Files\Pavo Example\Uninstal.exe' /Q
+code=$?
+set -e
+echo "uninstaller exited with $code"
+for _ in $(seq 50); do [ -d "$installed" ] || break; sleep 0.1; done
+if [ -d "$installed" ]; then echo "left behind:"; (cd "$installed" && find . | sed 's/^/  /'); else echo "C:\\Program Files\\Pavo Example is gone"; fi
 [ "$code" = 0 ]
