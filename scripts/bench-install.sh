@@ -7,6 +7,8 @@
 # (VmHWM of its process). Data lives under build/bench-install (not committed).
 #   PAVO=native pavo  RUNTIME=setup_runtime.exe  RUNS=N (best of N, default 3)
 #   PAVO_WINE_DIR=session folder (default build/wine-bench)
+#   BENCH_OUT=folder for the projects and installers (default build/bench-install),
+#   so that runs with different runtimes can share the data
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench="$root/build/bench-install"
@@ -16,7 +18,8 @@ runs=${RUNS:-3}
 export PAVO_WINE_DIR=${PAVO_WINE_DIR:-$root/build/wine-bench}
 [ -x "$pavo" ] || { echo "no pavo at $pavo (set PAVO=...)" >&2; exit 1; }
 [ -f "$runtime" ] || { echo "no runtime at $runtime (set RUNTIME=...)" >&2; exit 1; }
-mkdir -p "$bench" "$PAVO_WINE_DIR"
+out=${BENCH_OUT:-$bench}
+mkdir -p "$bench" "$out" "$PAVO_WINE_DIR"
 
 if [ ! -f "$bench/data/.complete" ]; then
   echo "generating data under $bench/data ..."
@@ -66,8 +69,8 @@ fi
 # One silent project per product; each installs into its own C:\bench folder.
 project() {   # name source-glob
   local files=""
-  [ -n "$2" ] && files=$(printf '[[files]]\nsource = "%s"\n' "$2")
-  cat > "$bench/$1.toml" <<EOF
+  [ -n "$2" ] && files=$(printf '[[files]]\nsource = "%s"\n' "$bench/$2")
+  cat > "$out/$1.toml" <<EOF
 [product]
 name = "Bench $1"
 default_directory = "C:\\\\bench\\\\$1"
@@ -80,10 +83,10 @@ $files
 EOF
   # Rebuilt when the runtime or the project changes.
   local stamp
-  stamp="$(sha1sum "$runtime" "$bench/$1.toml" | cut -d' ' -f1 | tr '\n' ' ')"
-  [ -f "$bench/$1.exe" ] && [ "$(cat "$bench/$1.stamp" 2>/dev/null)" = "$stamp" ] && return
-  "$pavo" build -q --runtime "$runtime" -o "$bench/$1.exe" "$bench/$1.toml"
-  echo "$stamp" > "$bench/$1.stamp"
+  stamp="$(sha1sum "$runtime" "$out/$1.toml" | cut -d' ' -f1 | tr '\n' ' ')"
+  [ -f "$out/$1.exe" ] && [ "$(cat "$out/$1.stamp" 2>/dev/null)" = "$stamp" ] && return
+  "$pavo" build -q --runtime "$runtime" -o "$out/$1.exe" "$out/$1.toml"
+  echo "$stamp" > "$out/$1.stamp"
 }
 project files "data/files/**"
 project big "data/big/big.bin"
@@ -141,10 +144,10 @@ src_files="$bench/data/files"; src_big="$bench/data/big"
 n_files=$(find "$src_files" -type f | wc -l)
 mib_files=$(mib "$src_files"); mib_big=$(mib "$src_big")
 echo "$("$pavo" --version); runtime $(stat -c %s "$runtime") bytes; wine $(wine --version); best of $runs"
-echo "files: $n_files files, $mib_files MiB (installer $(( $(stat -c %s "$bench/files.exe") >> 20 )) MiB);" \
-     "big: $mib_big MiB (installer $(( $(stat -c %s "$bench/big.exe") >> 20 )) MiB)"
+echo "files: $n_files files, $mib_files MiB (installer $(( $(stat -c %s "$out/files.exe") >> 20 )) MiB);" \
+     "big: $mib_big MiB (installer $(( $(stat -c %s "$out/big.exe") >> 20 )) MiB)"
 
-read -r t_empty m_empty c_empty <<< "$(bestof empty "$drive_c/bench/empty" "$(winpath "$bench/empty.exe")")"
+read -r t_empty m_empty c_empty <<< "$(bestof empty "$drive_c/bench/empty" "$(winpath "$out/empty.exe")")"
 printf '%-22s %7.3f s                                peak %6d KiB\n' "install nothing" "$t_empty" "$m_empty"
 
 report() {   # label seconds peak MiB files
@@ -155,7 +158,7 @@ report() {   # label seconds peak MiB files
 }
 for what in files big; do
   src="src_$what"; size="mib_$what"; count=$([ $what = files ] && echo "$n_files" || echo 1)
-  read -r t m c <<< "$(bestof "install $what" "$drive_c/bench/$what" "$(winpath "$bench/$what.exe")")"
+  read -r t m c <<< "$(bestof "install $what" "$drive_c/bench/$what" "$(winpath "$out/$what.exe")")"
   report "install $what" "$t" "$m" "${!size}" "$count"
   # Every source file installed with the same bytes (an uninstaller may join them).
   if diff -rq "${!src}" "$drive_c/bench/$what" | grep -v "^Only in $drive_c/bench/$what" >/dev/null; then

@@ -63,6 +63,20 @@ void sharedFolder(const char* name, char* out) {
 }  // namespace
 
 bool findExistingFile(const char* path, DWORD* attributes, DWORD* sizeLow) {
+    // The attribute query settles the common case, a file that is not there,
+    // without a directory search; a wildcard name is left to the search.
+    bool wildcard = false;
+    for (const char* p = path; *p; ++p)
+        if (*p == '*' || *p == '?') wildcard = true;
+    if (!wildcard) {
+        DWORD quick = GetFileAttributesA(path);
+        if (quick == INVALID_FILE_ATTRIBUTES) {
+            DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+        } else if (quick & FILE_ATTRIBUTE_DIRECTORY) {
+            return false;
+        }
+    }
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path, &found);
     if (search == INVALID_HANDLE_VALUE) return false;

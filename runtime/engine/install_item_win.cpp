@@ -53,24 +53,56 @@ bool uninstallerTakesLog(const char* path) {
     return takes;
 }
 
-// The temporary name beside workPath that no file holds yet, in scratchPath;
-// false (scratchPath empty, the failure recorded) when there is none.
-bool chooseTemporaryName() {
+// The folder of workPath (without its last backslash, except at a drive
+// root) is already the current directory: createFolderChain would only enter
+// the same levels again and end there.
+bool standsInItemFolder() {
+    char current[PATH_CAPACITY];
+    DWORD n = GetCurrentDirectoryA(PATH_CAPACITY, current);
+    if (n == 0 || n >= PATH_CAPACITY) return false;
+    const char* path = state.workPath;
+    const char* cut = lastComponent(path);
+    size_t length = size_t(cut - path);
+    if (length > 3 && path[length - 1] == '\\') length -= 1;
+    return length == n && memcmp(current, path, length) == 0;
+}
+
+// Creates the temporary file beside workPath under the first name that no file
+// holds yet, in scratchPath. Creating with CREATE_NEW is the probe itself, so
+// a free name costs one look-up; only a collision asks what is there. The
+// invalid handle (scratchPath empty, the failure recorded) when none can be made.
+HANDLE createTemporaryFile() {
     char* temp = state.scratchPath;
     if (!copyText(temp, PATH_CAPACITY, state.workPath) || !replaceExtension(temp, PATH_CAPACITY, TEMPORARY_EXTENSION)) {
         fail(MSG_CANNOT_CREATE, state.workPath);
         temp[0] = 0;
-        return false;
+        return INVALID_HANDLE_VALUE;
     }
-    while (GetFileAttributesA(temp) != INVALID_FILE_ATTRIBUTES) {
+    bool chainMade = false;
+    for (;;) {
+        HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return file;
+        DWORD error = GetLastError();
+        if (error == ERROR_PATH_NOT_FOUND && !chainMade) {
+            // The folder went away since it was last entered: made again.
+            chainMade = true;
+            createFolderChain(state.workPath);
+            continue;
+        }
+        bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                     GetFileAttributesA(temp) != INVALID_FILE_ATTRIBUTES;
+        if (!taken) {
+            fail(MSG_CANNOT_CREATE, temp);
+            temp[0] = 0;
+            return INVALID_HANDLE_VALUE;
+        }
         if (!advanceTemporaryName(temp)) {
             // Every name up to ".$$Z" is taken: none of them is ours to delete.
             fail(MSG_CANNOT_CREATE, temp);
             temp[0] = 0;
-            return false;
+            return INVALID_HANDLE_VALUE;
         }
     }
-    return true;
 }
 
 // Decodes the item's stream into the open temporary file. STEP_DONE on
@@ -153,15 +185,12 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
     if (getText(5, 2)[0] && installCallbacks.showProgressFile) installCallbacks.showProgressFile(state.workPath);
     if ((flags & ITEM_SELF_REGISTER) && isSelfRegisteringLibrary(state.workPath) && opensForReading(state.workPath))
         callRegistrationEntry(0);
-    createFolderChain(state.workPath);
+    // Consecutive items mostly share a folder; a folder removed meanwhile
+    // shows itself when the temporary file cannot be created.
+    if (!standsInItemFolder()) createFolderChain(state.workPath);
 
-    if (!chooseTemporaryName()) return STEP_STOP;
-    *temp = createOutputFile(state.scratchPath);
-    if (*temp == INVALID_HANDLE_VALUE) {
-        fail(MSG_CANNOT_CREATE, state.scratchPath);
-        state.scratchPath[0] = 0;
-        return STEP_STOP;
-    }
+    *temp = createTemporaryFile();
+    if (*temp == INVALID_HANDLE_VALUE) return STEP_STOP;
 
     if (uninstaller) {
         int written = writeExact(*temp, state.uninstallerImage, state.uninstallerImageSize);
@@ -234,7 +263,15 @@ int installNextItem() {
 void replaceFile(uint8_t* item, const char* tempPath) {
     setItemStatus(item, STATUS_ACCESS_DENIED);
     const char* destination = state.workPath;
+    // A rename refuses an existing destination, so it succeeds exactly when
+    // there was nothing to delete: a new file costs no look-up of a name that
+    // is not there (on Wine each such look-up scans the folder).
+    if (MoveFileA(tempPath, destination)) {
+        setItemStatus(item, STATUS_INSTALLED);
+        return;
+    }
     DWORD attributes = GetFileAttributesA(destination);
+    DWORD lookup = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
         SetFileAttributesA(destination, attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
@@ -249,8 +286,10 @@ void replaceFile(uint8_t* item, const char* tempPath) {
         setItemStatus(item, STATUS_UPDATED);
         return;
     }
-    bool existed = DeleteFileA(destination) != 0;
-    if (!existed && isDenied(GetLastError())) {
+    // Nothing there: no delete to try.
+    bool absent = lookup == ERROR_FILE_NOT_FOUND || lookup == ERROR_PATH_NOT_FOUND;
+    bool existed = !absent && DeleteFileA(destination) != 0;
+    if (!existed && !absent && isDenied(GetLastError())) {
         settleLockedFile(item, tempPath);
         return;
     }

@@ -50,6 +50,11 @@ int setErrorFileName(const char* text) {
 }
 
 int checkVersionAndLanguage(const uint8_t* item) {
+    // Nothing installed there, or a folder: no version to ask the library about.
+    DWORD attributes = GetFileAttributesA(state.workPath);
+    DWORD lookup = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+    if (lookup == ERROR_FILE_NOT_FOUND || lookup == ERROR_PATH_NOT_FOUND) return 1;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 1;
     const VersionLibrary* library = versionLibrary();
     if (!library) return 1;
     char* question = nullptr;

@@ -2,6 +2,7 @@
 // destination checks, free space, deferred replacement on both platform
 // families and font names, against what Windows (here Wine) reports itself.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <windows.h>
 #include <shlobj.h>
 
@@ -9,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "format/checksum.h"
 #include "format/writer/package_writer.h"
 #include "runtime/engine/engine.h"
 #include "runtime/engine/font_name.h"
 #include "runtime/engine/item_list.h"
+#include "runtime/package/volume_reader_win.h"
 #include "runtime/startup/deferred_replace_win.h"
 #include "runtime/startup/unattended_win.h"
 #include "tests/e2e/ui_driver.h"
@@ -169,16 +172,21 @@ TEST_F(EngineState, ValidationMakesTheFullPathAndCreatesMissingFolders) {
 }
 
 TEST_F(EngineState, FreeSpaceAgreesWithTheSystemBeyondFourGigabytes) {
-    ULARGE_INTEGER available, total, free;
-    ASSERT_TRUE(GetDiskFreeSpaceExA(workDir.substr(0, 3).c_str(), &available, &total, &free));
+    // Other programs may write to the disk meanwhile: the answer must lie
+    // between the free space seen before and after, give or take 64 MiB.
+    ULARGE_INTEGER before, after, total, free;
+    ASSERT_TRUE(GetDiskFreeSpaceExA(workDir.substr(0, 3).c_str(), &before, &total, &free));
     uint32_t clusterKb = 0;
     int kb = queryFreeSpace((workDir + "\\dest\\").c_str(), &clusterKb);
+    ASSERT_TRUE(GetDiskFreeSpaceExA(workDir.substr(0, 3).c_str(), &after, &total, &free));
     ASSERT_NE(kb, -1);
-    if (available.QuadPart >= (uint64_t(4) << 40)) {
+    if (before.QuadPart >= (uint64_t(4) << 40)) {
         EXPECT_EQ(kb, -2);
     } else {
-        int64_t expected = int64_t(available.QuadPart >> 10);
-        EXPECT_NEAR(double(uint32_t(kb)), double(expected), 64.0 * 1024) << "no 32-bit overflow";
+        double low = double(std::min(before.QuadPart, after.QuadPart) >> 10) - 64.0 * 1024;
+        double high = double(std::max(before.QuadPart, after.QuadPart) >> 10) + 64.0 * 1024;
+        EXPECT_GE(double(uint32_t(kb)), low) << "no 32-bit overflow";
+        EXPECT_LE(double(uint32_t(kb)), high) << "no 32-bit overflow";
     }
     EXPECT_GE(clusterKb, 1u);
     EXPECT_EQ(queryFreeSpace("", nullptr), -1);
@@ -209,6 +217,48 @@ TEST_F(EngineState, SpaceCheckCountsItemsAndNotesReadOnlyTargets) {
     }
     useItems(big);
     EXPECT_EQ(checkDiskSpace(), 1);
+}
+
+// The install step enters an item's folder only when it does not stand in it
+// already; a folder removed after the previous item must still be made again.
+TEST_F(EngineState, FolderRemovedBetweenTwoItemsIsMadeAgain) {
+    std::string app = workDir + "\\again";
+    DeleteFileA((app + "\\sub\\a.txt").c_str());
+    DeleteFileA((app + "\\sub\\b.txt").c_str());
+    RemoveDirectoryA((app + "\\sub").c_str());
+    // A package whose data area starts at the file's first byte.
+    Bytes file(4, 0);
+    std::vector<ItemSpec> items;
+    for (const char* name : {"sub\\a.txt", "sub\\b.txt"}) {
+        Bytes plain(3000, uint8_t(name[4]));
+        Bytes stream = compressStream(STREAM_ZLIB, plain);
+        ItemSpec s = named(name, DEST_INSTALL_PATH);
+        s.dataOffset = uint32_t(file.size() - 4);
+        s.packedSize = uint32_t(stream.size());
+        s.fileSize = uint32_t(plain.size());
+        s.checksum = updateChecksum(0, plain.data(), plain.size());
+        appendBytes(file, stream);
+        items.push_back(s);
+    }
+    patchU32(file, 0, uint32_t(file.size() - 4));
+    std::string volume = workDir + "\\again.bin";
+    std::ofstream(volume, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    lstrcpyA(package, volume.c_str());
+    lstrcpyA(destination, (app + "\\").c_str());
+    state.lengthFieldOffset = 0;
+    state.silentMode = true;
+    useItems(items);
+    ASSERT_EQ(prepareInstallation(), 1);
+
+    ASSERT_EQ(installNextItem(), 1);
+    EXPECT_EQ(readText(app + "\\sub\\a.txt"), std::string(3000, 'a'));
+    SetCurrentDirectoryA(workDir.c_str());   // the folder can only go while nobody stands in it
+    ASSERT_TRUE(DeleteFileA((app + "\\sub\\a.txt").c_str()));
+    ASSERT_TRUE(RemoveDirectoryA((app + "\\sub").c_str()));
+    ASSERT_EQ(installNextItem(), 1);
+    EXPECT_EQ(readText(app + "\\sub\\b.txt"), std::string(3000, 'b'));
+    EXPECT_EQ(itemStatus(item(1)), STATUS_INSTALLED);
+    closeVolume();
 }
 
 TEST_F(EngineState, LockProbeSeesOpenFilesAndKeepsReadOnlyOnes) {
