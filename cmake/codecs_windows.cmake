@@ -32,8 +32,9 @@ if(EXISTS "${ZLIB_SOURCE_DIR}/inflate.c")
   set(_z ${ZLIB_SOURCE_DIR})
   add_library(pavo_inflate STATIC ${_z}/inflate.c ${_z}/inftrees.c ${_z}/inffast.c
       ${_z}/adler32.c ${_z}/zutil.c)
-  # Z_SOLO: no default allocator; the decoder always brings its own.
-  target_compile_definitions(pavo_inflate PRIVATE NO_GZIP Z_SOLO)
+  # Not Z_SOLO: that would also turn zlib's memcpy into a byte loop, and
+  # inflate copies every byte it writes through it.
+  target_compile_definitions(pavo_inflate PRIVATE NO_GZIP)
   target_compile_options(pavo_inflate PRIVATE ${PAVO_SMALL_C_FLAGS})
   target_include_directories(pavo_inflate PUBLIC ${_z})
 else()
