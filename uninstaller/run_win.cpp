@@ -31,17 +31,18 @@ int removeEverything() {
         removeRegistryEntries(installation);
     }
     showProgress(LOG_TEXT_PROGRESS_FINISHING, "");
+    stepProgress();
+    closeProgress();
+    // The note comes before the hand-over: the copy waits a limited time for
+    // this process to end, and a note left open must not outlast that wait.
+    showNote(LOG_TEXT_RESULT, u.failures || u.restartNeeded ? MB_ICONWARNING : MB_ICONINFORMATION);
     if (!handOverToCopy()) {
         // Without a copy to finish, this file and its folder go at the next restart.
         if (deleteAtRestart(u.selfPath)) u.restartNeeded = true;
         else ++u.failures;
         if (u.installFolder[0] && u.isWindowsNT) deleteAtRestart(u.installFolder);
     }
-    stepProgress();
-    closeProgress();
-    int code = u.failures ? EXIT_INCOMPLETE : u.restartNeeded ? EXIT_RESTART_NEEDED : EXIT_REMOVED;
-    showNote(LOG_TEXT_RESULT, code == EXIT_REMOVED ? MB_ICONINFORMATION : MB_ICONWARNING);
-    return code;
+    return u.failures ? EXIT_INCOMPLETE : u.restartNeeded ? EXIT_RESTART_NEEDED : EXIT_REMOVED;
 }
 
 }  // namespace
