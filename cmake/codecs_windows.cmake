@@ -5,9 +5,9 @@
 #              gzip support: what the runtime links, for its size.
 # Everything is built without unwind tables, which would otherwise keep every
 # function alive and defeat --gc-sections (the compressor half of libbzip2 is
-# dropped this way).
+# dropped this way). -flto: the runtime optimises them together with its own code.
 set(PAVO_SMALL_C_FLAGS -Os -ffunction-sections -fdata-sections
-    -fno-asynchronous-unwind-tables -fno-unwind-tables -w)
+    -fno-asynchronous-unwind-tables -fno-unwind-tables -w -flto=auto)
 
 find_library(ZLIB_STATIC NAMES libz.a REQUIRED)
 find_path(ZLIB_INCLUDE zlib.h REQUIRED)

@@ -96,11 +96,12 @@ int checkPackedDib(const uint8_t* dib, size_t size) {
     size_t pixels = dib::INFO_HEADER_SIZE + size_t(colours) * 4;
     if (pixels > size) return RECORD_BAD_DIB;
 
-    // width < 2^31 and bitCount <= 32, so the stride fits 64 bits; the row
-    // total is compared by division.
-    uint64_t stride = (uint64_t(width) * bitCount + 31) / 32 * 4;
-    uint64_t rows = height < 0 ? uint64_t(-int64_t(height)) : uint64_t(height);
-    if (rows > uint64_t(size - pixels) / stride) return RECORD_BAD_DIB;
+    // Row length in 32-bit words, split so that nothing exceeds 32 bits
+    // (width < 2^31, bitCount <= 32): 64-bit division would pull in libgcc.
+    // The row total is compared by division: a / 4 / words == a / (4 * words).
+    uint32_t words = uint32_t(width >> 5) * bitCount + (uint32_t(width & 31) * bitCount + 31) / 32;
+    uint32_t rows = height < 0 ? 0u - uint32_t(height) : uint32_t(height);
+    if (rows > (size - pixels) / 4 / words) return RECORD_BAD_DIB;
     return RECORD_OK;
 }
 

@@ -100,11 +100,14 @@ Step decodeStep(Decoder& d) {
     return STEP_MORE;
 }
 
-// The common start: the method byte and the number of compressed bytes.
-int readMethod(const StreamIo& io, uint32_t streamLength, uint8_t& method, uint32_t& compressed) {
-    if (io.read(io.context, &method, 1) != 0) return STREAM_BAD_DATA;
-    compressed = streamLength ? streamLength - 1 : (io.length ? io.length(io.context) : 0);
-    return STREAM_OK;
+// The common start: the method byte, the number of compressed bytes and the
+// decoder. An empty stream (remaining 0) starts no decoder.
+int startStream(const StreamIo& io, uint32_t streamLength, Decoder& d, uint32_t& remaining) {
+    if (io.read(io.context, &d.method, 1) != 0) return STREAM_BAD_DATA;
+    remaining = streamLength ? streamLength - 1 : (io.length ? io.length(io.context) : 0);
+    if (remaining == 0) return STREAM_OK;
+    if (d.method != STREAM_ZLIB && d.method != STREAM_BZIP2) return STREAM_BAD_DATA;
+    return startDecoder(d, io);
 }
 
 }  // namespace
@@ -114,12 +117,8 @@ int decodeStreamTo(const StreamIo& io, uint32_t streamLength, uint32_t* byteCoun
     if (checksum) *checksum = 0;
     Decoder d;
     uint32_t remaining;
-    int code = readMethod(io, streamLength, d.method, remaining);
-    if (code) return code;
-    if (remaining == 0) return STREAM_OK;
-    if (d.method != STREAM_ZLIB && d.method != STREAM_BZIP2) return STREAM_BAD_DATA;
-    code = startDecoder(d, io);
-    if (code) return code;
+    int code = startStream(io, streamLength, d, remaining);
+    if (code || remaining == 0) return code;
 
     uint8_t* input = static_cast<uint8_t*>(allocateWith(io, STREAM_INPUT_CHUNK));
     uint8_t* output = static_cast<uint8_t*>(allocateWith(io, STREAM_OUTPUT_BUFFER));
@@ -157,12 +156,8 @@ int decodeStreamTo(const StreamIo& io, uint32_t streamLength, uint32_t* byteCoun
 int decodeStreamInto(const StreamIo& io, uint32_t streamLength, uint8_t* destination, uint32_t decodedSize) {
     Decoder d;
     uint32_t remaining;
-    int code = readMethod(io, streamLength, d.method, remaining);
-    if (code) return code;
-    if (remaining == 0) return STREAM_OK;
-    if (d.method != STREAM_ZLIB && d.method != STREAM_BZIP2) return STREAM_BAD_DATA;
-    code = startDecoder(d, io);
-    if (code) return code;
+    int code = startStream(io, streamLength, d, remaining);
+    if (code || remaining == 0) return code;
 
     uint8_t spare = 0;   // zlib refuses a null output pointer even for 0 bytes
     setOutput(d, destination ? destination : &spare, destination ? decodedSize : 0);
