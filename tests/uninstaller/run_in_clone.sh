@@ -35,7 +35,10 @@ if [ -n "$(find "$WINEPREFIX/drive_c" -type l | head -1)" ]; then
   exit 1
 fi
 ln -sfn "$drive" "$WINEPREFIX/dosdevices/t:"
-# Its own server: the copy's drives are read when it starts.
+# Its own server: the copy's drives are read when it starts. It is stopped
+# however the run ends, a test's timeout included.
+trap 'wineserver -k >/dev/null 2>&1' EXIT
+trap 'exit 143' TERM INT
 wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
 wine "T:\\$program" "$@" </dev/null
