@@ -89,14 +89,6 @@ inline Outcome runInstaller(const std::string& exe, const std::string& arguments
             waitFor([&]() -> HWND { return IsWindow(box) ? nullptr : HWND(1); }, 5000);
         }
     }
-    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
-        TerminateProcess(pi.hProcess, 99);
-        ADD_FAILURE() << "installer did not end";
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    outcome.exitCode = int(code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    outcome.exitCode = endProcess(pi, "installer");
     return outcome;
 }

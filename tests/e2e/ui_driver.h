@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include <gtest/gtest.h>
 
 template <class F> HWND waitFor(F pred, DWORD ms) {
     for (DWORD t0 = GetTickCount();; Sleep(10)) {
@@ -41,4 +42,18 @@ inline std::string hostToWine(const std::string& path) {
     std::string s = "Z:" + path;
     for (char& c : s) if (c == '/') c = '\\';
     return s;
+}
+
+// The exit code of a started program, ended first (a failure) when it still
+// runs; its handles are closed.
+inline int endProcess(PROCESS_INFORMATION& pi, const char* what) {
+    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(pi.hProcess, 99);
+        ADD_FAILURE() << what << " did not end";
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return int(code);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format/uninstall_log.h"
+#include "tests/e2e/ui_driver.h"
 #include "tests/uninstaller/system_state.h"
 #include "tests/uninstaller_native/log_fixture.h"
 
@@ -79,18 +80,22 @@ inline DWORD sharedCount(const std::string& path) {
     return count;
 }
 
+// Whether a temporary copy of the uninstaller ("pvu*.tmp") is running.
+inline bool copyRunning() {
+    HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 p;
+    p.dwSize = sizeof p;
+    bool running = false;
+    for (BOOL ok = Process32First(all, &p); ok; ok = Process32Next(all, &p))
+        if (lower(p.szExeFile).rfind("pvu", 0) == 0) running = true;
+    CloseHandle(all);
+    return running;
+}
+
 // Waits until no temporary copy of the uninstaller runs any more.
 inline void waitForFinisher() {
-    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 30000; Sleep(50)) {
-        HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        PROCESSENTRY32 p;
-        p.dwSize = sizeof p;
-        bool running = false;
-        for (BOOL ok = Process32First(all, &p); ok; ok = Process32Next(all, &p))
-            if (lower(p.szExeFile).rfind("pvu", 0) == 0) running = true;
-        CloseHandle(all);
-        if (!running) return;
-    }
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 30000; Sleep(50))
+        if (!copyRunning()) return;
     ADD_FAILURE() << "the uninstaller's temporary copy did not end";
 }
 
@@ -103,16 +108,10 @@ inline int run(const std::string& exe, const std::string& arguments) {
         ADD_FAILURE() << "cannot start " << exe;
         return -1;
     }
-    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) {
-        TerminateProcess(pi.hProcess, 99);
-        ADD_FAILURE() << exe << " did not end";
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    WaitForSingleObject(pi.hProcess, 60000);
+    int code = endProcess(pi, exe.c_str());
     waitForFinisher();
-    return int(code);
+    return code;
 }
 
 // The uninstaller as the installer leaves it: the program, the tool's data

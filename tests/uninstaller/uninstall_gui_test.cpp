@@ -59,17 +59,6 @@ struct Session {
 // The id of the button to click; IDCANCEL closes the window from its title bar.
 using Responder = std::function<int(const Shown&, size_t index)>;
 
-bool copyRunning() {
-    HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32 p;
-    p.dwSize = sizeof p;
-    bool running = false;
-    for (BOOL ok = Process32First(all, &p); ok; ok = Process32Next(all, &p))
-        if (lower(p.szExeFile).rfind("pvu", 0) == 0) running = true;
-    CloseHandle(all);
-    return running;
-}
-
 struct DialogSearch {
     DWORD pid;
     std::vector<HWND> found;
@@ -157,15 +146,7 @@ Session runInteractive(const std::string& exe, const Responder& respond) {
             break;
         }
     }
-    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
-        TerminateProcess(pi.hProcess, 99);
-        ADD_FAILURE() << "the uninstaller did not end";
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    session.exitCode = int(code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    session.exitCode = endProcess(pi, "the uninstaller");
     waitForFinisher();
     return session;
 }
