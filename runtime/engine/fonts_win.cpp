@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "runtime/engine/engine.h"
-#include "runtime/engine/font_name.h"
-#include "runtime/engine/path_logic.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/font_name.h"
+#include "runtime/base/path_logic.h"
+#include "runtime/base/file_ops_win.h"
 
 namespace {
 

@@ -6,18 +6,17 @@
 
 #include "format/byte_order.h"
 #include "format/records.h"
-#include "runtime/engine/buffers.h"
+#include "runtime/base/buffers.h"
 #include "runtime/engine/finish_text.h"
-#include "runtime/engine/path_logic.h"
-#include "runtime/engine/path_variables.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/path_logic.h"
+#include "runtime/package/path_variables.h"
+#include "runtime/base/file_ops_win.h"
 #include "runtime/package/loader.h"
-#include "runtime/startup/installer_state.h"
+#include "runtime/engine/run_once_win.h"
+#include "runtime/state/installer_state.h"
 
 namespace {
 
-constexpr const char RUN_ONCE_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-constexpr int RUN_ONCE_NAMES = 100;
 constexpr int TEMP_COPY_NUMBERS = 998;
 constexpr size_t COMMAND_CAPACITY = 1024;
 
@@ -80,27 +79,8 @@ HANDLE createTempInstaller(char* pathBuffer) {
     return INVALID_HANDLE_VALUE;
 }
 
-bool addRunOnceCommand(const char* command) {
-    HKEY key;
-    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, RUN_ONCE_KEY, &key) != ERROR_SUCCESS) return false;
-    bool written = false;
-    while (state.runOnceCounter < RUN_ONCE_NAMES && !written) {
-        char name[RUN_ONCE_NAME_CAPACITY];
-        formatRunOnceName(name, state.runOnceCounter);
-        state.runOnceCounter += 1;
-        BYTE existing[360];
-        DWORD size = sizeof existing;
-        // Only a value that is not there is free; one too large to read is taken.
-        if (RegQueryValueExA(key, name, nullptr, nullptr, existing, &size) != ERROR_FILE_NOT_FOUND) continue;
-        written = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(command),
-                                 DWORD(strlen(command))) == ERROR_SUCCESS;
-    }
-    RegCloseKey(key);
-    return written;
-}
-
 int relaunchFromTemp(int showCommand, int mode) {
-    char* copyPath = state.scratchPath;
+    char copyPath[PATH_CAPACITY];
     HANDLE copy = createTempInstaller(copyPath);
     if (copy == INVALID_HANDLE_VALUE) return 0;
     HANDLE source = openFile(state.packagePath, FILE_READ);
