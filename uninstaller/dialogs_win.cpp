@@ -92,7 +92,7 @@ void openProgress() {
     if (!u.progress) return;
     SetWindowTextA(u.progress, u.texts[LOG_TEXT_CAPTION]);
     SendDlgItemMessageA(u.progress, IDC_PROGRESS_BAR, PBM_SETRANGE32, 0, LPARAM(u.progressTotal));
-    dispatchWaitingMessages(uninstaller.progress);
+    dispatchDialogMessages(uninstaller.progress);
 }
 
 void showProgress(int textIndex, const char* path) {
@@ -100,7 +100,7 @@ void showProgress(int textIndex, const char* path) {
     if (!p) return;
     SetDlgItemTextA(p, IDC_PROGRESS_TEXT, uninstaller.texts[textIndex]);
     SetDlgItemTextA(p, IDC_PROGRESS_FILE, path);
-    dispatchWaitingMessages(uninstaller.progress);
+    dispatchDialogMessages(uninstaller.progress);
 }
 
 void stepProgress() {
@@ -108,7 +108,7 @@ void stepProgress() {
     ++u.progressDone;
     if (!u.progress) return;
     SendDlgItemMessageA(u.progress, IDC_PROGRESS_BAR, PBM_SETPOS, WPARAM(u.progressDone), 0);
-    dispatchWaitingMessages(uninstaller.progress);
+    dispatchDialogMessages(uninstaller.progress);
 }
 
 void closeProgress() {

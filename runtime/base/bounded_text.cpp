@@ -37,12 +37,10 @@ bool copyText(char* dst, size_t capacity, const char* text) {
 
 bool copyTruncated(char* dst, size_t capacity, const char* text) {
     if (capacity == 0) return false;
-    size_t n = boundedLength(text, capacity);
-    bool cut = n == capacity;
-    if (cut) n = capacity - 1;
-    memmove(dst, text, n);
-    dst[n] = 0;
-    return !cut;
+    size_t i = 0;
+    for (; i + 1 < capacity && text[i]; ++i) dst[i] = text[i];
+    dst[i] = 0;
+    return text[i] == 0;
 }
 
 void substitutePlaceholder(char* destination, size_t capacity, const char* text, const char* placeholder,

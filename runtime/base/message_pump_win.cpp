@@ -3,25 +3,37 @@
 
 namespace {
 
-void dispatchAll() { dispatchWaitingMessages(); }
-
-void (*currentPump)() = dispatchAll;
+// Null means the plain dispatch; zero-initialised, it costs the runtime no data section.
+void (*currentPump)();
 
 }  // namespace
 
-void dispatchWaitingMessages(HWND dialog) {
+namespace {
+
+// The loop of both pumps; filter takes the messages of a dialog (the keyboard
+// handling of a modeless one), or is null.
+void dispatchLoop(BOOL(WINAPI* filter)(HWND, LPMSG), HWND dialog) {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             PostQuitMessage(int(message.wParam));
             return;
         }
-        if (dialog && IsDialogMessageA(dialog, &message)) continue;
+        if (filter && dialog && filter(dialog, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
 }
 
-void pumpMessages() { currentPump(); }
+}  // namespace
 
-void setMessagePump(void (*pump)()) { currentPump = pump ? pump : dispatchAll; }
+void dispatchWaitingMessages() { dispatchLoop(nullptr, nullptr); }
+
+void dispatchDialogMessages(HWND dialog) { dispatchLoop(IsDialogMessageA, dialog); }
+
+void pumpMessages() {
+    if (currentPump) currentPump();
+    else dispatchWaitingMessages();
+}
+
+void setMessagePump(void (*pump)()) { currentPump = pump; }

@@ -3,10 +3,11 @@
 #pragma once
 #include <windows.h>
 
-// Dispatches every message already waiting; messages for dialog (when given)
-// go through its keyboard handling. A quit message is put back for the loop
-// that owns it, and ends the pump.
-void dispatchWaitingMessages(HWND dialog = nullptr);
+// Dispatches every message already waiting. A quit message is put back for the
+// loop that owns it, and ends the pump.
+void dispatchWaitingMessages();
+// The same, with the messages of a modeless dialog through its keyboard handling.
+void dispatchDialogMessages(HWND dialog);
 
 // What long work calls every few kilobytes (the package reader) or between
 // steps: the installation's host chooses it, dispatchWaitingMessages by default.

@@ -60,14 +60,10 @@ int confirmDataError();
 void addSharedReference();
 void callRegistrationEntry(int registerIt);
 
-// What the install step shows and makes around each item. The wizard's
-// progress page and the shortcut code fill these in; null means nothing.
-struct InstallCallbacks {
-    void (*showProgressFile)(const char* path);
-    void (*showProgressPercent)(unsigned percent);
-    void (*makeDesktopShortcut)(uint8_t* item);
-};
-extern InstallCallbacks installCallbacks;
+// The host of the running installation (install_loop_win.h): what the install
+// step shows around each item. Null shows nothing.
+struct InstallHost;
+extern const InstallHost* installHost;
 
 // ---- Fonts ------------------------------------------------------------------
 void readFontName(const char* path, char* name);

@@ -5,6 +5,7 @@
 #include "format/byte_order.h"
 #include "runtime/base/buffers.h"
 #include "runtime/engine/engine.h"
+#include "runtime/engine/install_loop_win.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/base/path_logic.h"
 #include "runtime/base/file_ops_win.h"
@@ -15,7 +16,7 @@
 #include "runtime/text/message_box.h"
 #include "runtime/base/bounded_text.h"
 
-InstallCallbacks installCallbacks;
+const InstallHost* installHost;
 
 namespace {
 
@@ -32,8 +33,8 @@ bool isDenied(DWORD error) {
 }
 
 void finishItem(uint8_t* item, unsigned percent) {
-    if (installCallbacks.makeDesktopShortcut) installCallbacks.makeDesktopShortcut(item);
-    if (installCallbacks.showProgressPercent) installCallbacks.showProgressPercent(percent);
+    makeDesktopShortcut(item);
+    if (installHost && installHost->showPercent) installHost->showPercent(percent);
 }
 
 void fail(int code, const char* named) {
@@ -182,7 +183,8 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
     }
 
     state.installResult = 0;
-    if (getText(GROUP_PROGRESS, PROGRESS_FILE)[0] && installCallbacks.showProgressFile) installCallbacks.showProgressFile(state.workPath);
+    if (getText(GROUP_PROGRESS, PROGRESS_FILE)[0] && installHost && installHost->showFile)
+        installHost->showFile(state.workPath);
     if ((flags & ITEM_SELF_REGISTER) && isSelfRegisteringLibrary(state.workPath) && opensForReading(state.workPath))
         callRegistrationEntry(0);
     // Consecutive items mostly share a folder; a folder removed meanwhile

@@ -8,9 +8,7 @@
 
 bool beginInstallation(const InstallHost* host) {
     setMessagePump(host ? host->pump : nullptr);
-    installCallbacks.showProgressFile = host ? host->showFile : nullptr;
-    installCallbacks.showProgressPercent = host ? host->showPercent : nullptr;
-    installCallbacks.makeDesktopShortcut = makeDesktopShortcut;
+    installHost = host;
     return prepareInstallation() != 0;
 }
 

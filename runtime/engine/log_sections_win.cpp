@@ -74,6 +74,11 @@ HANDLE writeInstalledFilesSection() {
 
 void writeLogEndSection(HANDLE file) {
     int language = state.currentLanguage;
-    bool listed = language >= 0 && language < MAX_LANGUAGES && state.registryLists[language];
-    writeLogEnd(file, listed ? state.registryLists[language] : nullptr, listed ? state.registryListSizes[language] : 0);
+    const uint8_t* list = nullptr;
+    uint32_t size = 0;
+    if (language >= 0 && language < MAX_LANGUAGES) {
+        list = state.registryLists[language];
+        size = state.registryListSizes[language];
+    }
+    writeLogEnd(file, list, size);
 }

@@ -1,6 +1,7 @@
 // Installation preparation: the destination checked once more, the copy
 // decision for every file item, and the package opened at its data area.
 #include <windows.h>
+#include <string.h>
 
 #include "format/byte_order.h"
 #include "runtime/base/buffers.h"
@@ -46,7 +47,7 @@ bool openDataArea() {
 
 int setErrorFileName(const char* text) {
     copyTruncated(state.errorFileName, PATH_CAPACITY, text);
-    return lstrlenA(state.errorFileName) + 1;
+    return strlen(state.errorFileName) + 1;
 }
 
 int checkVersionAndLanguage(const uint8_t* item) {

@@ -62,9 +62,11 @@ HANDLE createTempInstaller(char* pathBuffer) {
     size_t folder = strlen(pathBuffer);
     for (int number = 1; number <= TEMP_COPY_NUMBERS; ++number) {
         pathBuffer[folder] = 0;
-        char name[24];
-        wsprintfA(name, "_inst%d.exe", number);
-        if (!appendText(pathBuffer, PATH_CAPACITY, name)) break;
+        char digits[12];
+        formatUnsigned(digits, unsigned(number));
+        if (!appendText(pathBuffer, PATH_CAPACITY, "_inst") || !appendText(pathBuffer, PATH_CAPACITY, digits) ||
+            !appendText(pathBuffer, PATH_CAPACITY, ".exe"))
+            break;
         HANDLE existing = openFile(pathBuffer, FILE_READ);
         if (existing != INVALID_HANDLE_VALUE) {
             closeFile(existing);
