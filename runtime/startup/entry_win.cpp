@@ -130,6 +130,9 @@ int runModes(int showCommand, bool* loaded) {
     if (!*loaded) return -1;
     // Until the wizard exists every package installs as a silent one does.
     if (!state.previewMode) runInstallation(nullptr);
+    // An installation cancelled between two steps, or a destination folder
+    // made for one that never ran: undone before anything follows.
+    endJournal(false);
     installScreenSaver();
     if (state.mainWindow) ShowWindow(state.mainWindow, SW_HIDE);
     if (offerRestart(showCommand)) return 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,7 @@ struct FileItem {
     uint8_t method = STREAM_ZLIB;
     uint32_t times[6] = {0, 0, 0, 0, 0, 0};
     uint32_t claimedSize = 0;   // non-zero: the size the list states, without data
+    std::string desktopShortcut;
 };
 
 struct Product {
@@ -118,24 +120,31 @@ struct Product {
     std::vector<FileItem> items;
     bool uninstallerRecord = true;
     Bytes uninstaller = text("MZ uninstaller program");
+    bool silent = true;
+    // Not -1: the data from this item's stream on lies in a second volume.
+    int secondVolumeFrom = -1;
 };
 
 
-Bytes languageBlock(const std::string& destination) {
+Bytes languageBlock(const std::string& destination, bool silent) {
     LanguageBlockSpec block;
     block.productName = "Engine Test";
     block.defaultDirectory = destination;
-    block.pageOrder = {0, 3, 4, 5, 6};
+    // A package with a wizard starts at its progress page.
+    block.pageOrder = silent ? std::vector<uint8_t>{0, 3, 4, 5, 6} : std::vector<uint8_t>{5};
     block.groups.resize(9);
     block.groups[GROUP_MESSAGES] = defaultMessageTexts(TITLE);
     block.groups[GROUP_BUTTONS] = defaultButtonTexts();
     return buildLanguageBlock(block);
 }
 
-Bytes buildInstaller(const Product& product) {
+// The installer, and its second volume when the product asks for one.
+std::vector<Bytes> buildVolumes(const Product& product) {
     PackageBuilder builder;
     std::vector<ItemSpec> specs;
+    uint32_t firstVolume = 0;
     for (const FileItem& f : product.items) {
+        if (int(specs.size()) == product.secondVolumeFrom) firstVolume = builder.dataSize();
         ItemSpec s;
         s.status = f.status;
         s.flags = f.flags;
@@ -144,7 +153,7 @@ Bytes buildInstaller(const Product& product) {
         s.versionLS = f.versionLS;
         s.languageId = f.languageId;
         for (int i = 0; i < 6; ++i) s.times[i] = f.times[i];
-        s.strings = {f.name, "", "", "", "", "", "", "", "", f.customFolder};
+        s.strings = {f.name, "", "", "", "", f.desktopShortcut, "", "", "", f.customFolder};
         if (f.claimedSize) {
             s.fileSize = f.claimedSize;
         } else if (!(f.flags & (ITEM_FOLDER | ITEM_NOT_COPIED))) {
@@ -167,13 +176,16 @@ Bytes buildInstaller(const Product& product) {
         specs.push_back(s);
     }
     AppearanceSpec look;
-    look.flags = appearance::FLAG_SILENT;
+    look.flags = product.silent ? appearance::FLAG_SILENT : 0;
     builder.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(look), STREAM_ZLIB);
-    builder.addRecord(RECORD_LANGUAGE_BLOCK, languageBlock(product.destination), STREAM_ZLIB);
+    builder.addRecord(RECORD_LANGUAGE_BLOCK, languageBlock(product.destination, product.silent), STREAM_ZLIB);
     builder.addRecord(RECORD_ITEM_LIST, buildItemList(specs), STREAM_ZLIB);
     if (product.uninstallerRecord) builder.addRecord(RECORD_UNINSTALLER, product.uninstaller, STREAM_ZLIB);
-    return builder.finish(runtimeImage());
+    if (product.secondVolumeFrom < 0) return {builder.finish(runtimeImage())};
+    return builder.finishVolumes(runtimeImage(), {firstVolume});
 }
+
+Bytes buildInstaller(const Product& product) { return buildVolumes(product)[0]; }
 
 // Runs an installer to its end, answering every message box with `answer`.
 Outcome run(const std::string& exe, const std::string& arguments = "", int answer = IDNO) {
@@ -555,13 +567,17 @@ TEST_F(SilentInstall, SharedLibraryCountsOncePerInstallation) {
 }
 
 TEST_F(SilentInstall, DataErrors) {
-    struct Case { const char* name; Damage damage; const char* arguments; int answer; int exitCode; size_t boxes; bool installed; };
+    // A package with a wizard asks about a data error; a silent one cannot
+    // ask anybody and fails at once (both go on with /R).
+    struct Case { const char* name; bool silent; Damage damage; const char* arguments; int answer; int exitCode; size_t boxes; bool installed; };
     const Case cases[] = {
-        {"checksum differs, user stops", WRONG_CHECKSUM, "", IDNO, 21, 1, false},
-        {"checksum differs, user goes on", WRONG_CHECKSUM, "", IDYES, 0, 1, true},
-        {"checksum differs, /R", WRONG_CHECKSUM, "/R", IDNO, 0, 0, true},
-        {"stream cannot be decoded", UNDECODABLE, "", IDYES, 31, 0, false},
-        {"stream cannot be decoded, /R", UNDECODABLE, "/R", IDYES, 31, 0, false},
+        {"checksum differs, user stops", false, WRONG_CHECKSUM, "", IDNO, 21, 1, false},
+        {"checksum differs, user goes on", false, WRONG_CHECKSUM, "", IDYES, 0, 1, true},
+        {"checksum differs, /R", false, WRONG_CHECKSUM, "/R", IDNO, 0, 0, true},
+        {"checksum differs, silent", true, WRONG_CHECKSUM, "", IDYES, 21, 0, false},
+        {"checksum differs, silent, /R", true, WRONG_CHECKSUM, "/R", IDNO, 0, 0, true},
+        {"stream cannot be decoded", true, UNDECODABLE, "", IDYES, 31, 0, false},
+        {"stream cannot be decoded, /R", true, UNDECODABLE, "/R", IDYES, 31, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -570,7 +586,9 @@ TEST_F(SilentInstall, DataErrors) {
         writeFile(app + "\\data.bin", text("previous version"));
         FileItem damaged = file("data.bin", "fresh content");
         damaged.damage = c.damage;
-        Outcome outcome = install(product({damaged, file("later.txt", "later")}), c.arguments, c.answer);
+        Product p = product({damaged, file("later.txt", "later")});
+        p.silent = c.silent;
+        Outcome outcome = install(p, c.arguments, c.answer);
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         ASSERT_EQ(outcome.boxes.size(), c.boxes);
         if (c.boxes) EXPECT_NE(outcome.boxes[0].find(app + "\\data.bin"), std::string::npos) << outcome.boxes[0];
@@ -578,6 +596,179 @@ TEST_F(SilentInstall, DataErrors) {
         EXPECT_EQ(fileExists(app + "\\later.txt"), c.installed) << "a failure stops the installation";
         EXPECT_TRUE(temporaryFiles(app).empty());
     }
+}
+
+TEST_F(SilentInstall, SilentTemporaryCopyDoesNotAskForAMissingDisk) {
+    Product p = product({file("first.txt", "first"), file("second.txt", "second")});
+    p.secondVolumeFrom = 1;
+    std::string exe = caseDir + "\\setup.exe";
+    writeFile(exe, buildVolumes(p)[0]);
+    Outcome outcome = run(exe, "/DEL", IDCANCEL);
+    EXPECT_EQ(outcome.exitCode, MSG_FILE_CORRUPT) << "as from a fixed disk";
+    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_FALSE(fileExists(app + "\\first.txt"));
+    deleteValue(HKEY_LOCAL_MACHINE, SESSION_MANAGER, "PendingFileRenameOperations");
+}
+
+// ---- A failed or cancelled installation is undone ---------------------------
+
+// Every file and folder under path with its bytes and read-only bit: what a
+// rolled-back installation must leave exactly as it found it.
+std::map<std::string, std::string> snapshot(const std::string& path, const std::string& prefix = "") {
+    std::map<std::string, std::string> tree;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return tree;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            tree[prefix + name + "\\"] = "";
+            for (const auto& entry : snapshot(path + "\\" + name, prefix + name + "\\")) tree.insert(entry);
+        } else {
+            Bytes content = readFile(path + "\\" + name);
+            bool readOnly = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+            tree[prefix + name] = std::string(content.begin(), content.end()) + (readOnly ? " (read-only)" : "");
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return tree;
+}
+
+enum Fault { NO_FAULT, BAD_CHECKSUM, BAD_STREAM, MISSING_VOLUME, NO_TEMPORARY_NAME, DISK_FULL, CANCEL };
+
+// A host folder on a 1 MB file system of its own (tests/engine/small_disk.sh
+// mounts it before the tests), seen through Wine's Z: drive.
+std::string smallDisk() {
+    std::string path = hostToWine(SMALL_DISK_DIR);
+    ULARGE_INTEGER available, total, free;
+    if (!GetDiskFreeSpaceExA((path + "\\").c_str(), &available, &total, &free) || total.QuadPart > (4u << 20))
+        return "";
+    return path;
+}
+
+TEST_F(SilentInstall, FailedOrCancelledInstallationLeavesNothingBehind) {
+    struct Case { const char* name; Fault fault; int exitCode; };
+    const Case cases[] = {
+        {"checksum differs", BAD_CHECKSUM, MSG_CHECKSUM_ERROR},
+        {"stream cannot be decoded", BAD_STREAM, MSG_DAMAGED_PACKAGE},
+        {"volume missing", MISSING_VOLUME, MSG_FILE_CORRUPT},
+        {"no temporary name free", NO_TEMPORARY_NAME, MSG_CANNOT_CREATE},
+        {"disk full", DISK_FULL, MSG_DAMAGED_PACKAGE},
+        {"cancelled at the disk prompt", CANCEL, MSG_NOT_COMPLETED},
+    };
+    const char* positions[] = {"first", "middle", "last"};
+    std::string system = sharedFolder("pavo_rollback_shared.dll", app);
+    std::string sharedFile = system + "\\pavo_rollback_shared.dll";
+    std::string desktopLink = specialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Pavo Rollback.lnk";
+    ensureKey(HKEY_LOCAL_MACHINE, SHARED_DLLS);
+    std::string disk = smallDisk();
+    Bytes noise(2u << 20);
+    uint32_t seed = 99;
+    for (uint8_t& b : noise) { seed = seed * 1103515245 + 12345; b = uint8_t(seed >> 16); }
+
+    for (const Case& c : cases) {
+        for (int position = 0; position < 3; ++position) {
+            SCOPED_TRACE(std::string(c.name) + ", " + positions[position] + " item");
+            SetUp();
+            if (c.fault == DISK_FULL) {
+                if (disk.empty()) {
+                    ADD_FAILURE() << "no small disk mounted at " << SMALL_DISK_DIR;
+                    continue;
+                }
+                removeTree(disk + "\\app");
+                app = disk + "\\app";
+            }
+            // What was there before: a file the package replaces, a read-only
+            // one, one it keeps, a shared-library count and foreign temporary names.
+            CreateDirectoryA(app.c_str(), nullptr);
+            writeFile(app + "\\replaced.txt", text("old"));
+            writeFile(app + "\\protected.txt", text("old protected"));
+            SetFileAttributesA((app + "\\protected.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+            writeFile(app + "\\kept.txt", text("the user's"));
+            writeFile(app + "\\in use.dll", text("running"));
+            if (c.fault == NO_TEMPORARY_NAME)
+                for (char letter = 'A'; letter <= 'Z'; ++letter) writeFile(app + "\\victim.$$" + letter, text("foreign"));
+            DeleteFileA(sharedFile.c_str());
+            DeleteFileA(desktopLink.c_str());
+            deleteValue(HKEY_LOCAL_MACHINE, SHARED_DLLS, sharedFile);
+            deleteValue(HKEY_LOCAL_MACHINE, SESSION_MANAGER, "PendingFileRenameOperations");
+            auto before = snapshot(app);
+
+            FileItem uninstaller = file("Uninstal.exe", "uninstaller data");
+            uninstaller.status = UNINSTALLER_ITEM;
+            FileItem fresh = file("sub\\deeper\\new.txt", "new");
+            fresh.desktopShortcut = "Pavo Rollback.lnk";
+            std::vector<FileItem> items = {uninstaller, fresh, file("replaced.txt", "new replaced"),
+                                           file("protected.txt", "new protected"),
+                                           file("kept.txt", "packaged", DEST_INSTALL_PATH, ITEM_ONLY_IF_ABSENT),
+                                           file("pavo_rollback_shared.dll", "shared", DEST_SHARED, ITEM_SHARED),
+                                           file("in use.dll", "new library")};
+            FileItem victim = file("victim.txt", "victim");
+            if (c.fault == BAD_CHECKSUM) victim.damage = WRONG_CHECKSUM;
+            if (c.fault == BAD_STREAM) victim.damage = UNDECODABLE;
+            if (c.fault == DISK_FULL) victim.content = noise;
+            size_t at = position == 0 ? 0 : position == 1 ? 4 : items.size();
+            items.insert(items.begin() + long(at), victim);
+            Product p = product(items);
+            if (c.fault == MISSING_VOLUME || c.fault == CANCEL) p.secondVolumeFrom = int(at);
+            p.silent = c.fault != CANCEL;
+            std::vector<Bytes> volumes = buildVolumes(p);
+            std::string exe = caseDir + "\\setup.exe";
+            writeFile(exe, volumes[0]);
+
+            // Held without sharing: the library can only be replaced at the restart.
+            HANDLE held = CreateFileA((app + "\\in use.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            Outcome outcome;
+            if (c.fault == CANCEL) {
+                // The temporary copy asks for the missing disk: Cancel, then yes, cancel the installation.
+                outcome = runInstaller(exe, "/DEL", [](HWND, const std::string& box) {
+                    return box.find("Please insert disk") != std::string::npos ? IDCANCEL : IDYES;
+                }, workDir.c_str());
+            } else {
+                outcome = run(exe);
+            }
+            CloseHandle(held);
+            EXPECT_EQ(outcome.exitCode, c.exitCode);
+            EXPECT_EQ(outcome.boxes.size(), c.fault == CANCEL ? 2u : 0u) << "a silent run asks nothing";
+            EXPECT_EQ(snapshot(app), before) << "everything as it was";
+            EXPECT_FALSE(fileExists(sharedFile));
+            EXPECT_FALSE(readValue(HKEY_LOCAL_MACHINE, SHARED_DLLS, sharedFile, nullptr)) << "the count is undone";
+            EXPECT_FALSE(fileExists(desktopLink));
+            // What waits for the restart has nothing left to move.
+            std::string pending = pendingRenames();
+            for (size_t from = 0, pair = 0; from < pending.size(); ++pair) {
+                size_t end = pending.find('|', from);
+                if (end == std::string::npos) break;
+                std::string path = pending.substr(from, end - from);
+                from = end + 1;
+                if (pair % 2 == 0 && path.rfind("\\??\\" + app, 0) == 0) EXPECT_FALSE(fileExists(path.substr(4))) << path;
+            }
+            deleteValue(HKEY_LOCAL_MACHINE, SESSION_MANAGER, "PendingFileRenameOperations");
+        }
+    }
+    if (!disk.empty()) removeTree(disk + "\\app");
+}
+
+TEST_F(SilentInstall, FinishedInstallationDropsTheReplacedFiles) {
+    CreateDirectoryA(app.c_str(), nullptr);
+    writeFile(app + "\\replaced.txt", text("old"));
+    writeFile(app + "\\protected.txt", text("old protected"));
+    SetFileAttributesA((app + "\\protected.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    ensureKey(HKEY_LOCAL_MACHINE, SHARED_DLLS);
+    std::string sharedFile = sharedFolder("pavo_rollback_shared.dll", app) + "\\pavo_rollback_shared.dll";
+    deleteValue(HKEY_LOCAL_MACHINE, SHARED_DLLS, sharedFile);
+    Product p = product({file("replaced.txt", "new replaced"), file("protected.txt", "new protected"),
+                         file("pavo_rollback_shared.dll", "shared", DEST_SHARED, ITEM_SHARED)});
+    EXPECT_EQ(install(p).exitCode, 0);
+    std::map<std::string, std::string> expected = {{"replaced.txt", "new replaced"},
+                                                   {"protected.txt", "new protected (read-only)"}};
+    EXPECT_EQ(snapshot(app), expected) << "no old file kept aside";
+    std::string value;
+    EXPECT_TRUE(readValue(HKEY_LOCAL_MACHINE, SHARED_DLLS, sharedFile, &value));
+    SetFileAttributesA((app + "\\protected.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    deleteValue(HKEY_LOCAL_MACHINE, SHARED_DLLS, sharedFile);
+    DeleteFileA(sharedFile.c_str());
 }
 
 TEST_F(SilentInstall, PackageReadFromAnotherFile) {

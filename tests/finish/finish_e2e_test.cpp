@@ -79,6 +79,7 @@ struct Product {
     std::string registryKey, registryValue, iniFile, iniSection, iniKey;
     Bytes registryList;
     Bytes uninstaller = bytesOf("MZ uninstaller program");
+    bool silent = true;   // otherwise a wizard of the progress page alone
 };
 
 struct Built {
@@ -115,14 +116,14 @@ Built build(const Product& product, uint32_t splitAfter = 0) {
     block.iniFile = product.iniFile;
     block.iniSection = product.iniSection;
     block.iniKey = product.iniKey;
-    block.pageOrder = {0, 3, 4, 5, 6};
+    block.pageOrder = product.silent ? std::vector<uint8_t>{0, 3, 4, 5, 6} : std::vector<uint8_t>{5};
     block.groups.resize(9);
     block.groups[6] = std::vector<std::string>(9, "");
     block.groups[6][8] = "Windows must <b>restart</b> now.";
     block.groups[GROUP_MESSAGES] = defaultMessageTexts(TITLE);
     block.groups[GROUP_BUTTONS] = defaultButtonTexts();
     AppearanceSpec look;
-    look.flags = appearance::FLAG_SILENT;
+    look.flags = product.silent ? appearance::FLAG_SILENT : 0;
     builder.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(look), STREAM_ZLIB);
     builder.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(block), STREAM_ZLIB);
     builder.addRecord(RECORD_ITEM_LIST, buildItemList(entries), STREAM_ZLIB);
@@ -632,6 +633,9 @@ TEST_F(Finish, CdRomHandsOverToATemporaryCopy) {
     ASSERT_EQ(GetDriveTypeA("D:\\"), UINT(DRIVE_CDROM)) << "the session maps D: as a CD-ROM";
     std::string big(5000, 'v');
     Product p = product({textItem("first.txt", "first"), textItem("second.txt", big)});
+    // Only a package with a wizard asks for a missing volume; a silent one
+    // has nobody to ask.
+    p.silent = false;
     Built built = build(p, 40);
     ASSERT_EQ(built.volumes.size(), 2u);
     writeFile(cd + "\\setup.exe", built.volumes[0]);
@@ -643,15 +647,17 @@ TEST_F(Finish, CdRomHandsOverToATemporaryCopy) {
     ASSERT_NE(pid, 0u) << "the temporary copy runs";
     HANDLE copy = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
     ASSERT_NE(copy, nullptr);
-    // The second volume is missing: the copy asks for it; it appears, OK.
-    RunResult run = driveProcess(copy, pid, [&](const std::string&) {
+    // Yes, create the destination. The second volume is missing: the copy
+    // asks for it; it appears, OK.
+    RunResult run = driveProcess(copy, pid, [&](const std::string& box) {
+        if (box.find("insert disk") == std::string::npos) return IDYES;
         writeFile(cd + "\\setup.D01", built.volumes[1]);
         return IDOK;
     });
     CloseHandle(copy);
     EXPECT_EQ(run.exitCode, 0);
-    ASSERT_EQ(run.boxes.size(), 1u);
-    EXPECT_NE(run.boxes[0].find("2"), std::string::npos) << run.boxes[0];
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_NE(run.boxes[1].find("2"), std::string::npos) << run.boxes[1];
     EXPECT_EQ(readFile(app + "\\first.txt"), bytesOf("first"));
     EXPECT_EQ(readFile(app + "\\second.txt"), bytesOf(big));
     Bytes head(built.volumes[0].begin(), built.volumes[0].begin() + built.dataAreaStart);
