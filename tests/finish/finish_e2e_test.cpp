@@ -160,6 +160,16 @@ Bytes section(uint16_t type, uint32_t count, const Bytes& records) {
     return out;
 }
 Bytes completeEnd() { return {0x7F, 0x7F, 2, 0, 0, 0, 0, 0}; }
+// The last record of an installation: where it put the uninstaller.
+Bytes installedAt(const std::string& path) {
+    Bytes out;
+    appendU16(out, LOG_INSTALLED_AT);
+    appendU16(out, 0);
+    appendU32(out, uint32_t(4 + path.size()));
+    appendU16(out, 1);
+    counted(out, path);
+    return out;
+}
 
 // What the uninstaller file holds before the log: its program and its data
 // without the last 8 bytes.
@@ -230,9 +240,10 @@ TEST_F(Finish, LogOfTheWorkedExample) {
     RunResult r = install(p);
     EXPECT_EQ(r.exitCode, 0);
     Bytes expected = uninstallerHead(p);
-    Bytes log = {0x35, 0x12, 0, 0, 0x0F, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0x2E, 5, 0, 'a', '.', 'd', 'l', 'l', 0,
-                 0x7F, 0x7F, 2, 0, 0, 0, 0, 0};
+    Bytes log = {0x35, 0x12, 0, 0, 0x0F, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0x2E, 5, 0, 'a', '.', 'd', 'l', 'l', 0};
     appendBytes(expected, log);
+    appendBytes(expected, installedAt(app + "\\Uninstal.exe"));
+    appendBytes(expected, completeEnd());
     Bytes actual = readFile(app + "\\Uninstal.exe");
     EXPECT_EQ(toHex(actual), toHex(expected));
 
@@ -360,6 +371,7 @@ TEST_F(Finish, LogAndShortcutsOfAFullProduct) {
     appendBytes(expected, section(LOG_INSTALLED_FILES, 11, files));
     appendBytes(expected, section(LOG_SHORTCUTS, 3, shortcuts));
     appendBytes(expected, p.registryList);
+    appendBytes(expected, installedAt(app + "\\Uninstal.exe"));
     appendBytes(expected, completeEnd());
     EXPECT_EQ(toHex(readFile(app + "\\Uninstal.exe")), toHex(expected));
 
@@ -415,6 +427,7 @@ TEST_F(Finish, SecondInstallationAppendsToTheUninstaller) {
     Bytes records;
     fileRecord(records, ".", "b.txt", 0);
     appendBytes(expected, section(LOG_INSTALLED_FILES, 1, records));
+    appendBytes(expected, installedAt(app + "\\Uninstal.exe"));
     appendBytes(expected, completeEnd());
     EXPECT_EQ(toHex(readFile(app + "\\Uninstal.exe")), toHex(expected))
         << "the first sections stay, one end header closes the file";

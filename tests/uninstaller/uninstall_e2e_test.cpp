@@ -205,6 +205,31 @@ TEST_F(Uninstall, ADamagedLogRemovesNothing) {
     EXPECT_EQ("", difference(written, snapshot()));
 }
 
+// A copy of an installed uninstaller somewhere else takes nothing of that
+// folder for the product's, though the log names the same files relatively.
+TEST_F(Uninstall, ACopyElsewhereRemovesNothing) {
+    Product p("Pavo UTest Copied");
+    writeText(p.folder + "\\a.txt", "product");
+    writeText(p.folder + "\\big.txt", "product");
+    Bytes s = filesSection({{".", "a.txt"}, {".", "big.txt"}});
+    appendBytes(s, registryFor(p));
+    std::string uninstaller = writeUninstaller(p.folder, {s});
+    enterInSoftwareList(p, uninstaller);
+    std::string data = "C:\\Data";
+    writeText(data + "\\a.txt", "the user's");
+    writeText(data + "\\big.txt", "the user's");
+    ASSERT_TRUE(CopyFileA(uninstaller.c_str(), (data + "\\Uninstal.exe").c_str(), FALSE));
+    Snapshot copied = snapshot();
+
+    EXPECT_EQ(2, run(data + "\\Uninstal.exe", "/Q"));
+    EXPECT_EQ("", difference(copied, snapshot()));
+    // Where its installation put it, the same uninstaller removes the product.
+    EXPECT_EQ(0, run(uninstaller, "/Q"));
+    EXPECT_FALSE(exists(p.folder));
+    Bytes kept = readAll(data + "\\a.txt");
+    EXPECT_EQ("the user's", std::string(kept.begin(), kept.end()));
+}
+
 // The real runtime installs the example product silently, the uninstaller it
 // carries removes it: nothing is left.
 TEST_F(Uninstall, TheExampleProductInstalledByTheRuntimeIsRemovedCompletely) {
@@ -215,6 +240,12 @@ TEST_F(Uninstall, TheExampleProductInstalledByTheRuntimeIsRemovedCompletely) {
     ASSERT_TRUE(exists(folder + "\\Uninstal.exe"));
     Snapshot installed = snapshot();
     EXPECT_NE("", difference(before, installed));
+    // The runtime recorded where it put the uninstaller: a copy elsewhere refuses.
+    std::string copy = special(CSIDL_PERSONAL) + "\\Uninstal.exe";
+    ASSERT_TRUE(CopyFileA((folder + "\\Uninstal.exe").c_str(), copy.c_str(), FALSE));
+    EXPECT_EQ(2, run(copy, "/Q"));
+    DeleteFileA(copy.c_str());
+    EXPECT_EQ("", difference(installed, snapshot()));
     EXPECT_EQ(0, run(folder + "\\Uninstal.exe", "/Q"));
     EXPECT_EQ("", difference(before, snapshot()));
 }
