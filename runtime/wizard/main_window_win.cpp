@@ -166,8 +166,24 @@ bool onMainSysCommand(WPARAM command) {
     return false;
 }
 
+// In windowed mode the frame is a child: the focus it had goes back to it when
+// the window is activated again (after a message box, say), or keys go nowhere.
+bool onMainActivate(HWND window, WPARAM wParam) {
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        wizard.lastFocus = IsChild(window, focus) ? focus : nullptr;
+        return false;
+    }
+    if (!wizard.lastFocus || !IsWindow(wizard.lastFocus)) return false;
+    SetFocus(wizard.lastFocus);
+    return true;
+}
+
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_ACTIVATE:
+        if (onMainActivate(window, wParam)) return 0;
+        break;
     case WM_PAINT:
         if (fullScreen() && !IsIconic(window)) return paintBackground(window);
         break;

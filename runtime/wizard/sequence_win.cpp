@@ -151,9 +151,11 @@ void runWizard() {
     if (state.installRunning) closeVolume();
 }
 
+// Stops once a message has ended the page: the next one belongs to the next
+// page (a second click on Next moves on once more).
 void pumpWizardMessages() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+    while (!state.pageResult && PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
         if (!GetMessageA(&message, nullptr, 0, 0)) {
             state.pageResult = PAGE_RESULT_EXIT;
             continue;

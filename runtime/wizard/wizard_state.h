@@ -9,6 +9,7 @@
 
 struct WizardState {
     HWND headerPanel, sidePanel, buttonBar, pageDialog, keyboardPage;
+    HWND lastFocus;   // the focus inside the windowed frame when the window was deactivated
     HBRUSH headerBrush, sideBrush, barBrush, pageBrush, boxBrush;
     POINT screenCentre;
     uint32_t buttonMask;

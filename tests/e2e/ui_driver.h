@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 template <class F> HWND waitFor(F pred, DWORD ms) {
@@ -56,4 +57,120 @@ inline int endProcess(PROCESS_INFORMATION& pi, const char* what) {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return int(code);
+}
+
+// ---- The wizard's windows, keys and the screen ----------------------------
+
+// Waits until pred() holds; false at the deadline.
+template <class F> bool waitUntil(F pred, DWORD ms) {
+    return waitFor([&]() -> HWND { return pred() ? HWND(1) : nullptr; }, ms) != nullptr;
+}
+
+struct FoundWindows { DWORD pid; std::vector<HWND> windows; };
+inline BOOL CALLBACK collectTopWindow(HWND h, LPARAM p) {
+    FoundWindows* f = reinterpret_cast<FoundWindows*>(p);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(h, &owner);
+    if (owner == f->pid && IsWindowVisible(h)) f->windows.push_back(h);
+    return TRUE;
+}
+
+// The visible top-level windows of a process, message boxes included.
+inline std::vector<HWND> topWindows(DWORD pid) {
+    FoundWindows found{pid, {}};
+    EnumWindows(collectTopWindow, LPARAM(&found));
+    return found.windows;
+}
+
+// A message box of the process (a dialog with the static text 0xFFFF), or null.
+inline HWND findMessageBox(DWORD pid) {
+    for (HWND h : topWindows(pid))
+        if (GetDlgItem(h, 0xFFFF)) return h;
+    return nullptr;
+}
+
+struct ControlSearch { int id; HWND hit; };
+inline BOOL CALLBACK matchControl(HWND h, LPARAM p) {
+    ControlSearch* s = reinterpret_cast<ControlSearch*>(p);
+    if (GetDlgCtrlID(h) != s->id || !IsWindowVisible(h)) return TRUE;
+    s->hit = h;
+    return FALSE;
+}
+
+// A visible descendant with this control id under root, depth first.
+inline HWND findDescendant(HWND root, int id) {
+    ControlSearch s{id, nullptr};
+    EnumChildWindows(root, matchControl, LPARAM(&s));
+    return s.hit;
+}
+
+// A control of the process's windows other than its message boxes.
+inline HWND findControl(DWORD pid, int id) {
+    for (HWND h : topWindows(pid))
+        if (!GetDlgItem(h, 0xFFFF))
+            if (HWND c = findDescendant(h, id)) return c;
+    return nullptr;
+}
+
+inline bool clickWindow(HWND button) {
+    return button && IsWindowEnabled(button) && PostMessageA(button, BM_CLICK, 0, 0);
+}
+
+// A key as the focused window of the process's thread receives it.
+inline bool pressKey(DWORD threadId, WPARAM key) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(threadId, &info) || !info.hwndFocus) return false;
+    return PostMessageA(info.hwndFocus, WM_KEYDOWN, key, 1) && PostMessageA(info.hwndFocus, WM_KEYUP, key, 0xC0000001);
+}
+
+// The screen as 0x00RRGGBB pixels, rows from the top.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    // The smallest rectangle holding every pixel of this colour inside `within`;
+    // empty (right <= left) when there is none.
+    RECT boxOf(uint32_t rgb, RECT within) const {
+        RECT box = {within.right, within.bottom, within.left, within.top};
+        for (int y = within.top; y < within.bottom; ++y)
+            for (int x = within.left; x < within.right; ++x)
+                if (at(x, y) == rgb) {
+                    if (x < box.left) box.left = x;
+                    if (y < box.top) box.top = y;
+                    if (x + 1 > box.right) box.right = x + 1;
+                    if (y + 1 > box.bottom) box.bottom = y + 1;
+                }
+        return box;
+    }
+    RECT whole() const { return RECT{0, 0, width, height}; }
+};
+
+// Copies the screen, as any process of the session may (PrintWindow across
+// processes gives black under Wine).
+inline Screenshot takeScreenshot() {
+    Screenshot s;
+    HDC screen = GetDC(nullptr);
+    s.width = GetSystemMetrics(SM_CXSCREEN);
+    s.height = GetSystemMetrics(SM_CYSCREEN);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = s.width;
+    info.bmiHeader.biHeight = -s.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, s.width, s.height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const uint32_t* p = static_cast<const uint32_t*>(bits);
+    s.pixels.assign(p, p + size_t(s.width) * size_t(s.height));
+    for (uint32_t& px : s.pixels) px &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return s;
 }
