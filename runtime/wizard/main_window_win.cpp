@@ -6,7 +6,6 @@
 #include "format/record_checks.h"
 #include "runtime/package/language.h"
 #include "runtime/resources/resource_ids.h"
-#include "runtime/startup/startup.h"
 #include "runtime/wizard/main_window.h"
 #include "runtime/wizard/wizard_state.h"
 

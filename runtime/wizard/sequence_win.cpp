@@ -3,9 +3,9 @@
 // protocol's helpers.
 #include <windows.h>
 
-#include "runtime/engine/buffers.h"
-#include "runtime/engine/install_loop.h"
-#include "runtime/engine/path_logic.h"
+#include "runtime/base/buffers.h"
+#include "runtime/engine/install_loop_win.h"
+#include "runtime/base/bounded_text.h"
 #include "runtime/package/language.h"
 #include "runtime/package/volume_reader_win.h"
 #include "runtime/resources/resource_ids.h"

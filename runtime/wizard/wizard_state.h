@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "format/byte_order.h"
-#include "runtime/startup/installer_state.h"
+#include "runtime/state/installer_state.h"
 #include "runtime/wizard/wizard.h"
 
 struct WizardState {

@@ -4,12 +4,12 @@
 #include <commctrl.h>
 
 #include "runtime/engine/engine.h"
-#include "runtime/engine/install_loop.h"
-#include "runtime/engine/path_variables.h"
+#include "runtime/engine/install_loop_win.h"
+#include "runtime/package/path_variables.h"
 #include "runtime/package/language.h"
 #include "runtime/text/markup.h"
 #include "runtime/text/message_box.h"
-#include "runtime/text/message_format.h"
+#include "runtime/base/bounded_text.h"
 #include "runtime/wizard/pages/pages.h"
 #include "runtime/wizard/wizard.h"
 
