@@ -5,6 +5,7 @@
 #include "runtime/package/language.h"
 #include "runtime/resources/resource_ids.h"
 #include "runtime/startup/installer_state.h"
+#include "runtime/text/markup_win.h"
 #include "runtime/text/message_format.h"
 
 int showMessage(const char* text, UINT type) {
@@ -41,13 +42,11 @@ static INT_PTR onInitRestartPrompt(HWND dialog) {
     SetWindowTextA(dialog, getText(GROUP_MESSAGES, MSG_TITLE));
     SetDlgItemTextA(dialog, IDOK, getText(GROUP_BUTTONS, 6));
     SetDlgItemTextA(dialog, IDCANCEL, getText(GROUP_BUTTONS, 2));
-    char plain[ERROR_MESSAGE_CAPACITY];
-    stripMarkupTags(plain, sizeof plain, getText(6, 8));
-    SetDlgItemTextA(dialog, IDC_RESTART_TEXT, plain);
+    renderMarkup(GetDlgItem(dialog, IDC_RESTART_TEXT), getText(6, 8));
     return TRUE;
 }
 
-INT_PTR CALLBACK restartPromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK restartPromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: return onInitRestartPrompt(dialog);
     case WM_COMMAND:
@@ -57,5 +56,5 @@ INT_PTR CALLBACK restartPromptProc(HWND dialog, UINT message, WPARAM wParam, LPA
         }
         break;
     }
-    return FALSE;
+    return commonNotify(dialog, message, wParam, lParam);
 }

@@ -1,5 +1,5 @@
 // Portable text helpers of the message boxes: package texts are never used as
-// format strings, and markup tags are removed for plain controls.
+// format strings.
 #pragma once
 #include <stddef.h>
 
@@ -11,7 +11,3 @@ void substitutePlaceholder(char* destination, size_t capacity, const char* text,
 
 // Decimal digits of value into a buffer of at least 11 bytes.
 void formatUnsigned(char* buffer, unsigned value);
-
-// Removes the markup tags (<b>, </b>, <link=...>, <fontsize=...>, colours...) of
-// a package text, matched without regard to case; other text stays.
-void stripMarkupTags(char* destination, size_t capacity, const char* text);
