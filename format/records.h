@@ -1,6 +1,7 @@
 // Byte layouts of the package container and of every record the runtime loads.
 // Field offsets are named here once; readers and writers use these names.
 #pragma once
+#include "format/text_slots.h"
 #include <stddef.h>
 #include <stdint.h>
 
@@ -99,21 +100,7 @@ enum LanguageOption : uint8_t {
 constexpr uint32_t INSTALL_BEFORE_FINISH = 0x20;
 constexpr uint32_t PAGE_TITLE_IN_CAPTION = 0x20000000;
 
-enum TextGroupIndex { GROUP_MESSAGES = 7, GROUP_BUTTONS = 8 };
-
-// Group 7 slots used as failure codes and messages.
-enum MessageIndex {
-    MSG_TITLE = 0,
-    MSG_OUT_OF_MEMORY = 12,
-    MSG_CANCEL_INSTALL = 13,
-    MSG_EXIT_EARLY = 14,
-    MSG_NOT_COMPLETED = 15,
-    MSG_CANNOT_OPEN = 16,
-    MSG_CANNOT_CREATE = 17,
-    MSG_FILE_CORRUPT = 18,
-    MSG_INSERT_DISK = 28,
-    MSG_DAMAGED_PACKAGE = 31,
-};
+// The text groups and their named slots live in format/text_slots.h.
 
 // ---- AppearanceBlock (0x1435) ----------------------------------------------
 namespace appearance {

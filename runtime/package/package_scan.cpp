@@ -1,18 +1,8 @@
-// Marker search and screen-size choice, free of any file access.
+// The choice of a background bitmap by screen size, free of any file access.
 #include "runtime/package/package_scan.h"
 
 #include "format/byte_order.h"
 #include "format/records.h"
-
-// The marker is compared as two numbers, never as a byte array: an array would
-// put a copy of the marker into the runtime's own image, ahead of the package.
-long findPackageMarker(const uint8_t* window, size_t count) {
-    const size_t first = MARKER_FIRST_OFFSET - SCAN_START;
-    for (size_t at = first; at + PACKAGE_MARKER_SIZE <= count; ++at)
-        if (getU16(window + at) == PACKAGE_MARKER_WORD && getU32(window + at + 2) == PACKAGE_MARKER_DWORD)
-            return long(SCAN_START + at);
-    return -1;
-}
 
 int chooseScreenBitmap(const uint8_t* table, size_t size, uint32_t screenWidth, uint32_t screenHeight) {
     ByteCursor cursor = makeCursor(table, size);

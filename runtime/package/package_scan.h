@@ -1,13 +1,10 @@
-// Portable pieces of the loader: the marker search over the bytes read from
-// the search window, and the choice of a background bitmap by screen size.
+// Portable pieces of the loader: the choice of a background bitmap by screen
+// size (the marker search is shared with the tool, in format/).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 
-// window holds `count` bytes read from file offset SCAN_START. Returns the file
-// offset of the first marker at MARKER_FIRST_OFFSET or later that lies wholly
-// within them, or -1.
-long findPackageMarker(const uint8_t* window, size_t count);
+#include "format/package_marker.h"
 
 // A ScreenSizeTable that passed its check: the index of the BackgroundBitmap
 // that suits the screen best, or -1 for an empty table.

@@ -2,10 +2,10 @@
 #include "runtime/startup/startup.h"
 #include <commctrl.h>
 #include <ole2.h>
-#include "runtime/engine/buffers.h"
+#include "runtime/base/buffers.h"
 #include "runtime/engine/engine.h"
-#include "runtime/engine/path_variables.h"
-#include "runtime/startup/installer_state.h"
+#include "runtime/package/path_variables.h"
+#include "runtime/state/installer_state.h"
 #include "runtime/text/markup_win.h"
 
 static bool bringOtherInstanceForward() {

@@ -5,8 +5,7 @@
 #include <richedit.h>
 #include <string.h>
 
-// Moves to the bottom folder with the re-layering; text/ uses nothing else below engine/.
-#include "runtime/engine/buffers.h"
+#include "runtime/base/buffers.h"
 #include "runtime/text/markup.h"
 
 static_assert(MARKUP_MASK_LINK == CFM_LINK && MARKUP_MASK_COLOUR == CFM_COLOR && MARKUP_MASK_SIZE == CFM_SIZE &&

@@ -7,9 +7,9 @@
 constexpr COLORREF MARKUP_NO_COLOUR = 0xFFFFFFFF;
 constexpr size_t LINK_TEXT_CAPACITY = 500;
 
-// What the renderer takes from the layers above it (text/ sees neither the
-// wizard nor the engine): the start-up installs the engine's path expansion
-// and document opener, the wizard the panel text colour. Null: none.
+// What the renderer takes from the layers above text/: the start-up installs
+// the package's path expansion and the engine's document opener, the wizard
+// the panel text colour. Null: none.
 struct MarkupHooks {
     // The text colour of a rich-text control whose parent is this window, or
     // MARKUP_NO_COLOUR.

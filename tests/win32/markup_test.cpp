@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/engine/buffers.h"
-#include "runtime/engine/path_variables.h"
+#include "runtime/base/buffers.h"
+#include "runtime/package/path_variables.h"
 #include "runtime/text/markup_win.h"
 #include "tests/native_runtime/markup_cases.h"
 

@@ -1,9 +1,9 @@
-// Bounded substitution for the texts of message boxes.
-#include "runtime/text/message_format.h"
+// Bounded copies, appends and the one placeholder substitution.
+#include "runtime/base/bounded_text.h"
 
 #include <string.h>
 
-#include "runtime/text/string_scan.h"
+#include "runtime/base/string_scan.h"
 
 namespace {
 
@@ -14,12 +14,34 @@ struct Out {
 
 void put(Out& out, const char* text, size_t n) {
     if (n > out.left) n = out.left;
-    memcpy(out.at, text, n);
+    memmove(out.at, text, n);
     out.at += n;
     out.left -= n;
 }
 
 }  // namespace
+
+bool appendText(char* dst, size_t capacity, const char* text) {
+    size_t have = strlen(dst), add = strlen(text);
+    if (have + add + 1 > capacity) return false;
+    memcpy(dst + have, text, add + 1);
+    return true;
+}
+
+bool copyText(char* dst, size_t capacity, const char* text) {
+    if (capacity == 0) return false;
+    if (dst == text) return strlen(text) < capacity;
+    dst[0] = 0;
+    return appendText(dst, capacity, text);
+}
+
+bool copyTruncated(char* dst, size_t capacity, const char* text) {
+    if (capacity == 0) return false;
+    size_t i = 0;
+    for (; i + 1 < capacity && text[i]; ++i) dst[i] = text[i];
+    dst[i] = 0;
+    return text[i] == 0;
+}
 
 void substitutePlaceholder(char* destination, size_t capacity, const char* text, const char* placeholder,
                            const char* value) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "runtime/text/message_format.h"
+#include "runtime/base/bounded_text.h"
 
 namespace {
 
