@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <richedit.h>
 
-#include "runtime/text/markup.h"
+#include "runtime/text/markup_win.h"
 #include "runtime/wizard/wizard_state.h"
 
 namespace {
@@ -79,6 +79,12 @@ INT_PTR onPageDestroyed(HWND page) {
 }
 
 }  // namespace
+
+COLORREF panelTextColour(HWND parent) {
+    if (parent == wizard.headerPanel) return layoutU32(layout::HEADER_TEXT_COLOUR);
+    if (parent == wizard.pageDialog) return layoutU32(layout::PAGE_TEXT_COLOUR);
+    return MARKUP_NO_COLOUR;
+}
 
 const uint8_t* currentLayout() {
     const uint8_t* l = layoutIn(state.appearanceBlockData, state.currentPageType);

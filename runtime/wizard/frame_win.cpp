@@ -4,7 +4,7 @@
 
 #include "runtime/package/language.h"
 #include "runtime/resources/resource_ids.h"
-#include "runtime/text/markup.h"
+#include "runtime/text/markup_win.h"
 #include "runtime/text/message_box.h"
 #include "runtime/wizard/wizard_state.h"
 

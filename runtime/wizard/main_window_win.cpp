@@ -6,6 +6,7 @@
 #include "format/record_checks.h"
 #include "runtime/package/language.h"
 #include "runtime/resources/resource_ids.h"
+#include "runtime/text/markup_win.h"
 #include "runtime/wizard/main_window.h"
 #include "runtime/wizard/wizard_state.h"
 
@@ -232,6 +233,7 @@ bool createMainWindow() {
     state.mainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, getText(GROUP_MESSAGES, MSG_TITLE), style, x, y, w, h,
                                        nullptr, nullptr, state.appInstance, nullptr);
     if (!state.mainWindow) return false;
+    markupHooks.panelTextColour = panelTextColour;
     wizard.screenCentre = POINT{state.screenWidth / 2, state.screenHeight / 2};
     if (!CreateDialogParamA(state.appInstance, MAKEINTRESOURCEA(frameTemplate), state.mainWindow, frameProc, 0)) {
         DestroyWindow(state.mainWindow);

@@ -9,7 +9,7 @@
 #include "runtime/package/language.h"
 #include "runtime/package/volume_reader_win.h"
 #include "runtime/resources/resource_ids.h"
-#include "runtime/text/markup.h"
+#include "runtime/text/markup_win.h"
 #include "runtime/wizard/pages/pages.h"
 #include "runtime/wizard/wizard_state.h"
 

@@ -45,3 +45,5 @@ void restorePalette(HDC dc, HPALETTE palette, HPALETTE previous);
 // The whole DIB scaled to width x height at (x, y).
 void drawDib(HDC dc, const uint8_t* dib, int x, int y, int width, int height);
 INT_PTR CALLBACK frameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
+// The text colour of the rich text in a panel or page (the markup's hook).
+COLORREF panelTextColour(HWND parent);

@@ -7,7 +7,7 @@
 #include "runtime/engine/install_loop_win.h"
 #include "runtime/package/path_variables.h"
 #include "runtime/package/language.h"
-#include "runtime/text/markup.h"
+#include "runtime/text/markup_win.h"
 #include "runtime/text/message_box.h"
 #include "runtime/base/bounded_text.h"
 #include "runtime/wizard/pages/pages.h"
