@@ -56,15 +56,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     HWND main = waitFor([&] { return findTop("PavoClass", nullptr, pi.dwProcessId); }, 20000);
-    // Still when two captures a tenth of a second apart are the same.
-    Screenshot shot = takeScreenshot();
-    bool still = main && waitUntil([&] {
-        Sleep(100);
-        Screenshot next = takeScreenshot();
-        bool same = next.pixels == shot.pixels;
-        shot = std::move(next);
-        return same;
-    }, 10000);
+    Screenshot shot = main ? stillScreenshot() : Screenshot();
+    bool still = shot.width > 0;
     RECT r = {};
     if (main) GetWindowRect(main, &r);
     r.left = r.left < 0 ? 0 : r.left;
