@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "format/byte_order.h"
+#include "format/package_marker.h"
 #include "format/record_checks.h"
 #include "format/records.h"
 #include "format/uninstall_log.h"
@@ -155,10 +156,10 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
         throw ToolError(EXIT_LIMIT, runtimePath + ": the runtime is larger than 199,994 bytes; the marker after it would not be found");
 
     // The runtime takes the first marker it finds as the package.
-    for (size_t at = MARKER_FIRST_OFFSET; at + PACKAGE_MARKER_SIZE <= runtime.size(); ++at)
-        if (std::equal(PACKAGE_MARKER, PACKAGE_MARKER + PACKAGE_MARKER_SIZE, runtime.begin() + long(at)))
-            throw ToolError(EXIT_INPUT, runtimePath + ": the runtime itself holds the package marker (at offset " +
-                                            std::to_string(at) + "), so it would never find its package");
+    long marker = findPackageMarker(runtime.data(), runtime.size(), 0);
+    if (marker >= 0)
+        throw ToolError(EXIT_INPUT, runtimePath + ": the runtime itself holds the package marker (at offset " +
+                                        std::to_string(marker) + "), so it would never find its package");
 
     // ---- items and their data sources ----
     std::vector<DataSource> sources;

@@ -9,6 +9,7 @@
 
 #include "format/byte_order.h"
 #include "format/checksum.h"
+#include "format/package_marker.h"
 #include "format/record_checks.h"
 #include "format/records.h"
 #include "tool/errors.h"
@@ -78,14 +79,9 @@ Installer readInstaller(const std::string& path) {
     size_t window = size_t(std::min<uint64_t>(in.fileSize, SCAN_START + SCAN_LIMIT));
     Bytes head(window);
     if (!readFileRange(path, 0, window, head.data())) throw ToolError(EXIT_INPUT, path + ": cannot read");
-    bool found = false;
-    for (size_t at = MARKER_FIRST_OFFSET; at + PACKAGE_MARKER_SIZE <= window; ++at)
-        if (std::memcmp(head.data() + at, PACKAGE_MARKER, PACKAGE_MARKER_SIZE) == 0) {
-            in.markerOffset = at;
-            found = true;
-            break;
-        }
-    if (!found) throw ToolError(EXIT_DAMAGED, path + ": no Pavo package (no marker within the first 200,000 bytes)");
+    long marker = findPackageMarker(head.data(), window, 0);
+    if (marker < 0) throw ToolError(EXIT_DAMAGED, path + ": no Pavo package (no marker within the first 200,000 bytes)");
+    in.markerOffset = uint64_t(marker);
 
     uint64_t at = in.markerOffset + PACKAGE_MARKER_SIZE;
     for (;;) {

@@ -164,7 +164,7 @@ std::vector<int> languageFilter(TableReader& t, const std::vector<LanguagePlan>&
 
 // Checks a text that the runtime formats: only "%%" and at most one of its own conversion.
 void checkFormat(const TableReader& t, const std::string& key, int group, int index, const std::string& text) {
-    char conversion = formatConversion(group, index);
+    char conversion = textSlotRule(group, index).conversion;
     if (!conversion) return;
     int count = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -180,10 +180,11 @@ void checkFormat(const TableReader& t, const std::string& key, int group, int in
 }
 
 int slotIndex(const TableReader& t, int group, const std::string& key) {
+    // In the order of the BUTTON_ slots.
     static const std::vector<std::string> buttons = {"back", "next", "exit", "start", "ok", "cancel", "restart"};
     int index = -1;
-    if (group <= 6 && key == "title") index = 0;
-    else if (group <= 6 && key == "subtitle") index = 1;
+    if (group <= GROUP_FINISH && key == "title") index = PAGE_TITLE;
+    else if (group <= GROUP_FINISH && key == "subtitle") index = PAGE_SUBTITLE;
     else if (group == GROUP_BUTTONS) {
         auto it = std::find(buttons.begin(), buttons.end(), key);
         if (it != buttons.end()) index = int(it - buttons.begin());
@@ -191,9 +192,9 @@ int slotIndex(const TableReader& t, int group, const std::string& key) {
     if (index < 0 && !key.empty() && key.size() < 4 && std::all_of(key.begin(), key.end(), ::isdigit))
         index = std::stoi(key);
     if (index < 0) t.fail(key, "unknown text (use its number, or title / subtitle / a button name)");
-    if (index >= groupSlots(group))
+    if (index >= TEXT_GROUP_SLOTS[group])
         t.fail(key, "group " + GROUP_NAMES[size_t(group)] + " has texts 0 to " +
-                        std::to_string(groupSlots(group) - 1) + " only", EXIT_LIMIT);
+                        std::to_string(TEXT_GROUP_SLOTS[group] - 1) + " only", EXIT_LIMIT);
     return index;
 }
 
@@ -207,7 +208,7 @@ void readTextOverrides(const Context& c, TableReader& lang, std::vector<std::vec
         if (it == GROUP_NAMES.end()) continue;    // finish() reports it
         int group = int(it - GROUP_NAMES.begin());
         TableReader g = *texts->table(groupName);
-        if (groups[size_t(group)].size() < size_t(groupSlots(group))) groups[size_t(group)].resize(size_t(groupSlots(group)));
+        if (groups[size_t(group)].size() < size_t(TEXT_GROUP_SLOTS[group])) groups[size_t(group)].resize(size_t(TEXT_GROUP_SLOTS[group]));
         for (const std::string& key : g.keys()) {
             int index = slotIndex(g, group, key);
             const toml::node* n = g.node(key);
@@ -236,14 +237,14 @@ void finishTexts(const TableReader& lang, std::vector<std::vector<std::string>>&
     for (size_t g = 0; g < groups.size(); ++g) {
         for (size_t i = 0; i < groups[g].size(); ++i) {
             std::string key = "texts." + GROUP_NAMES[g] + "." + std::to_string(i);
-            bool format = formatConversion(int(g), int(i)) != 0;
+            bool format = textSlotRule(int(g), int(i)).conversion != 0;
             std::string p = format ? replaceAll(product, "%", "%%") : product;
             std::string t = format ? replaceAll(title, "%", "%%") : title;
             std::string text = replaceAll(replaceAll(groups[g][i], "${product}", p), "${title}", t);
             std::string ansi, bad;
             if (!utf8ToAnsi(text, ansi, bad)) lang.fail("", key + ": text holds " + bad, EXIT_LIMIT);
             checkFormat(lang, key, int(g), int(i), ansi);
-            size_t limit = textLimit(int(g), int(i));
+            size_t limit = textSlotRule(int(g), int(i)).limit;
             if (limit && ansi.size() > limit)
                 lang.fail("", key + ": text of " + std::to_string(ansi.size()) + " bytes; the runtime's buffer takes " +
                                   std::to_string(limit), EXIT_LIMIT);
@@ -669,16 +670,16 @@ Project readProject(const std::string& path) {
         std::vector<std::vector<std::string>> groups = defaultCatalogue();
         std::optional<std::string> licence = lt.text("licence_file");
         std::optional<std::string> information = lt.text("information_file");
-        if (licence) groups[2][2] = readTextFile(c, lt, "licence_file", *licence);
-        if (information) groups[1][2] = readTextFile(c, lt, "information_file", *information);
+        if (licence) groups[GROUP_LICENCE][PAGE_LONG_TEXT] = readTextFile(c, lt, "licence_file", *licence);
+        if (information) groups[GROUP_INFORMATION][PAGE_LONG_TEXT] = readTextFile(c, lt, "information_file", *information);
         readTextOverrides(c, lt, groups);
 
         std::vector<uint8_t> order = pageList(lt, "pages");
         if (order.empty()) order = pages;
         if (order.empty()) {
             order.push_back(0);
-            if (!groups[1][2].empty()) order.push_back(1);
-            if (!groups[2][2].empty()) order.push_back(2);
+            if (!groups[GROUP_INFORMATION][PAGE_LONG_TEXT].empty()) order.push_back(1);
+            if (!groups[GROUP_LICENCE][PAGE_LONG_TEXT].empty()) order.push_back(2);
             for (uint8_t page : {3, 4, 5, 6}) order.push_back(page);
         }
         ls.block.pageOrder = order;
