@@ -15,15 +15,13 @@
 #include "tool/defaults.h"
 #include "tool/errors.h"
 #include "tool/installer_reader.h"
-#include "tool/project.h"
+#include "tool/names.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
 namespace {
 
-const char* const GROUP_KEYS[10] = {"welcome", "information", "licence", "directory", "confirmation",
-                                    "progress", "finish", "messages", "buttons", "group9"};
 const char* const CHECK_NAMES[] = {"ok", "too short", "bad offset", "bad string", "bad count", "bad DIB", "bad value"};
 
 std::string hex32(uint32_t v) {
@@ -67,10 +65,6 @@ json controlsJson(const uint8_t* base, uint32_t offset, uint32_t count) {
     json out = json::array();
     for (uint32_t i = 0; i < count; ++i) out.push_back(controlJson(base + offset + control::SIZE * i));
     return out;
-}
-
-std::string pageName(uint8_t page) {
-    return page < PAGE_NAMES.size() ? PAGE_NAMES[page] : "page " + std::to_string(page);
 }
 
 json appearanceJson(const Bytes& b) {
@@ -218,7 +212,7 @@ json languageJson(const LanguageView& l, size_t index) {
         if (!getU32(p + lang::TEXT_GROUP_OFFSETS + 4 * g)) continue;
         json group = json::array();
         for (unsigned i = 0; i < textGroupCount(p, g); ++i) group.push_back(text(getBlockText(p, g, i)));
-        texts[GROUP_KEYS[g]] = group;
+        texts[GROUP_NAMES[g]] = group;
     }
     j["texts"] = texts;
     json items = json::array();
