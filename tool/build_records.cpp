@@ -2,7 +2,6 @@
 // language's block, item list and uninstall registry list, the uninstaller
 // and the preview.
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
 #include "format/byte_order.h"
@@ -11,6 +10,7 @@
 #include "tool/build_parts.h"
 #include "tool/defaults.h"
 #include "tool/errors.h"
+#include "tool/hex_text.h"
 #include "tool/images.h"
 #include "tool/names.h"
 
@@ -26,12 +26,9 @@ struct RecordList {
 
     void add(uint16_t type, const Bytes& payload) {
         int rc = checkRecord(type, payload.data(), payload.size());
-        if (rc != RECORD_OK) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "%04X", unsigned(type));
-            throw ToolError(EXIT_INTERNAL, std::string("record 0x") + hex + " failed its own check (code " +
+        if (rc != RECORD_OK)
+            throw ToolError(EXIT_INTERNAL, "record " + hex16(type) + " failed its own check (code " +
                                                std::to_string(rc) + "); this is a fault of pavo");
-        }
         // Tiny records are stored: a stream would only make them larger.
         appendBytes(bytes, encodeRecord(type, payload, payload.size() < 64 ? 0 : method));
     }

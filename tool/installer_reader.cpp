@@ -66,6 +66,11 @@ std::string recordTypeName(uint16_t type) {
     }
 }
 
+std::string recordCheckName(int check) {
+    static const char* const names[] = {"ok", "too short", "bad offset", "bad string", "bad count", "bad DIB", "bad value"};
+    return check >= RECORD_OK && check <= RECORD_BAD_VALUE ? names[check] : "?";
+}
+
 const RecordInfo* Installer::find(uint16_t type) const {
     for (const RecordInfo& r : records)
         if (r.type == type) return &r;
