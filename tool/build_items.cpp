@@ -14,6 +14,11 @@
 
 namespace fs = std::filesystem;
 
+int DataSources::add(DataSource s) {
+    list_.push_back(std::move(s));
+    return int(list_.size() - 1);
+}
+
 int DataSources::file(const std::string& path, uint8_t method, int level) {
     auto key = std::make_tuple(path, method, level);
     auto it = files_.find(key);
@@ -22,8 +27,7 @@ int DataSources::file(const std::string& path, uint8_t method, int level) {
     s.path = path;
     s.method = method;
     s.level = level;
-    list_.push_back(s);
-    return files_[key] = int(list_.size() - 1);
+    return files_[key] = add(s);
 }
 
 int DataSources::bytes(const Bytes& data, uint8_t method) {
@@ -32,8 +36,7 @@ int DataSources::bytes(const Bytes& data, uint8_t method) {
     DataSource s;
     s.bytes = data;
     s.method = method;
-    list_.push_back(s);
-    return bytes_[data] = int(list_.size() - 1);
+    return bytes_[data] = add(s);
 }
 
 Bytes uninstallerData(const std::vector<std::string>& texts, const std::string& place) {

@@ -28,6 +28,7 @@ public:
     const std::vector<DataSource>& list() const { return list_; }
 
 private:
+    int add(DataSource s);
     std::vector<DataSource> list_;
     std::map<std::tuple<std::string, uint8_t, int>, int> files_;
     std::map<Bytes, int> bytes_;

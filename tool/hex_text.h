@@ -5,14 +5,11 @@
 #include <cstdio>
 #include <string>
 
-inline std::string hex32(uint32_t v) {
+inline std::string hexText(uint32_t v, int digits) {
     char b[16];
-    std::snprintf(b, sizeof b, "0x%08X", v);
+    std::snprintf(b, sizeof b, "0x%0*X", digits, unsigned(v));
     return b;
 }
 
-inline std::string hex16(uint16_t v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "0x%04X", v);
-    return b;
-}
+inline std::string hex32(uint32_t v) { return hexText(v, 8); }
+inline std::string hex16(uint16_t v) { return hexText(v, 4); }
