@@ -24,7 +24,7 @@ std::string colourText(uint32_t c) {
 json fontJson(const uint8_t* f) {
     char face[33] = {0};
     std::memcpy(face, f + 28, 32);
-    return json{{"face", text(face)}, {"height", getI32(f)}, {"weight", getI32(f + 16)}, {"italic", f[20] != 0}};
+    return json{{"face", utf8Text(face)}, {"height", getI32(f)}, {"weight", getI32(f + 16)}, {"italic", f[20] != 0}};
 }
 
 json controlJson(const uint8_t* c) {
@@ -134,7 +134,7 @@ void addLookJson(const Installer& in, json& j) {
             bitmaps.push_back(dibJson(r.payload.data() + dib::FILE_HEADER_SIZE));
     if (!bitmaps.empty()) j["backgroundBitmaps"] = bitmaps;
     if (const RecordInfo* r = in.find(RECORD_TITLE); readable(r))
-        j["title"] = text(reinterpret_cast<const char*>(r->payload.data()));
+        j["title"] = utf8Text(reinterpret_cast<const char*>(r->payload.data()));
     if (const RecordInfo* r = in.find(RECORD_TITLE_STYLE); readable(r)) {
         const uint8_t* p = r->payload.data();
         j["titleStyle"] = {{"shadowColour", colourText(getU32(p))}, {"titleColour", colourText(getU32(p + 4))},

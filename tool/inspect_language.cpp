@@ -34,7 +34,7 @@ json itemJson(const ItemView& v, size_t index) {
     json j;
     j["index"] = index;
     for (size_t s = 0; s < v.strings.size() && s < 10; ++s)
-        if (s == 0 || !v.strings[s].empty()) j[names[s]] = text(v.strings[s].c_str());
+        if (s == 0 || !v.strings[s].empty()) j[names[s]] = utf8Text(v.strings[s].c_str());
     j["uninstaller"] = (v.status & UNINSTALLER_ITEM) != 0;
     j["destination"] = destinationKindName(v.destinationKind);
     j["flags"] = hex32(v.flags);
@@ -67,7 +67,7 @@ json registryJson(const Bytes& list) {
         if (h.type == LOG_REGISTRY_KEY && h.size >= 10) {
             uint16_t n = getU16(body + 8);
             r["root"] = hex32(getU32(body + 4));
-            if (size_t(n) + 10 <= h.size) r["key"] = text(std::string(reinterpret_cast<const char*>(body + 10), n).c_str());
+            if (size_t(n) + 10 <= h.size) r["key"] = utf8Text(std::string(reinterpret_cast<const char*>(body + 10), n).c_str());
         } else {
             json words = json::array();
             for (uint32_t k = 0; k + 4 <= h.size && k < 64; k += 4) words.push_back(getU32(body + k));
@@ -88,11 +88,11 @@ json wizardOptionsJson(uint32_t wizard) {
 
 json rememberJson(const uint8_t* p) {
     return {{"rootKeyIndex", getU32(p + lang::ROOT_KEY_INDEX)},
-            {"registryKey", text(blockString(p, lang::REGISTRY_KEY))},
-            {"registryValue", text(blockString(p, lang::REGISTRY_VALUE))},
-            {"iniFile", text(blockString(p, lang::INI_FILE))},
-            {"iniSection", text(blockString(p, lang::INI_SECTION))},
-            {"iniKey", text(blockString(p, lang::INI_KEY))}};
+            {"registryKey", utf8Text(blockString(p, lang::REGISTRY_KEY))},
+            {"registryValue", utf8Text(blockString(p, lang::REGISTRY_VALUE))},
+            {"iniFile", utf8Text(blockString(p, lang::INI_FILE))},
+            {"iniSection", utf8Text(blockString(p, lang::INI_SECTION))},
+            {"iniKey", utf8Text(blockString(p, lang::INI_KEY))}};
 }
 
 json pagesJson(const uint8_t* p) {
@@ -107,7 +107,7 @@ json textsJson(const uint8_t* p) {
     for (unsigned g = 0; g < unsigned(lang::TEXT_GROUP_COUNT); ++g) {
         if (!getU32(p + lang::TEXT_GROUP_OFFSETS + 4 * g)) continue;
         json group = json::array();
-        for (unsigned i = 0; i < textGroupCount(p, g); ++i) group.push_back(text(getBlockText(p, g, i)));
+        for (unsigned i = 0; i < textGroupCount(p, g); ++i) group.push_back(utf8Text(getBlockText(p, g, i)));
         texts[GROUP_NAMES[g]] = group;
     }
     return texts;
@@ -124,11 +124,11 @@ json languageJson(const LanguageView& l, size_t index) {
         return j;
     }
     const uint8_t* p = b.data();
-    j["name"] = text(blockString(p, lang::LANGUAGE_NAME));
-    j["productName"] = text(blockString(p, lang::PRODUCT_NAME));
+    j["name"] = utf8Text(blockString(p, lang::LANGUAGE_NAME));
+    j["productName"] = utf8Text(blockString(p, lang::PRODUCT_NAME));
     j["options"] = languageOptionNames(p[lang::OPTIONS]);
     j["wizardOptions"] = wizardOptionsJson(getU32(p + lang::WIZARD_OPTIONS));
-    j["defaultDirectory"] = text(blockString(p, lang::DEFAULT_DIRECTORY));
+    j["defaultDirectory"] = utf8Text(blockString(p, lang::DEFAULT_DIRECTORY));
     j["remember"] = rememberJson(p);
     j["pages"] = pagesJson(p);
     j["texts"] = textsJson(p);

@@ -12,6 +12,6 @@
 
 using json = nlohmann::ordered_json;
 
-inline std::string text(const char* ansi) { return ansiToUtf8(ansi ? ansi : ""); }
+inline std::string utf8Text(const char* ansi) { return ansiToUtf8(ansi ? ansi : ""); }
 
 json languageJson(const LanguageView& l, size_t index);

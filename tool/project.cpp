@@ -41,7 +41,7 @@ LanguageDefaults readProduct(TableReader& top, Project& p) {
     return d;
 }
 
-void readBuildTable(const Context& c, TableReader& top, Project& p) {
+void readBuildTable(const ProjectContext& c, TableReader& top, Project& p) {
     std::optional<TableReader> build = top.table("build");
     if (!build) return;
     if (std::optional<std::string> out = build->text("output")) p.output = resolvePath(c, *out);
@@ -81,7 +81,7 @@ void readPreview(TableReader& top, Project& p) {
 }  // namespace
 
 Project readProject(const std::string& path) {
-    Context c;
+    ProjectContext c;
     c.file = path;
     std::error_code ec;
     if (!fs::is_regular_file(fs::u8path(path), ec)) throw ToolError(EXIT_INPUT, path + ": project file not found");

@@ -67,7 +67,7 @@ void layoutOverride(TableReader& t, PageLayoutSpec& l, int imageCount) {
     t.finish();
 }
 
-ImageSource imageKey(const Context& c, TableReader& t, const std::string& key, const std::string& builtin) {
+ImageSource imageKey(const ProjectContext& c, TableReader& t, const std::string& key, const std::string& builtin) {
     ImageSource s;
     s.place = placeText(c.file, t.has(key) ? nodeLine(*t.node(key)) : t.line(), t.keyPath(key));
     std::optional<std::string> v = t.text(key);
@@ -108,14 +108,14 @@ void readWindow(TableReader& t, AppearanceSpec& a) {
     a.buttonBarHeight = int32_t(t.integer("button_bar_height", 24, 200).value_or(a.buttonBarHeight));
 }
 
-void readPanelImages(const Context& c, TableReader& t, Project& p) {
+void readPanelImages(const ProjectContext& c, TableReader& t, Project& p) {
     p.panelImages.push_back(imageKey(c, t, "side_image", "side"));
     p.panelImages.push_back(imageKey(c, t, "header_image", "header"));
     for (const std::string& extra : t.texts("images").value_or(std::vector<std::string>{}))
         p.panelImages.push_back(ImageSource{inputFile(c, t, "images", extra), "", ""});
 }
 
-void readBackgrounds(const Context& c, TableReader& t, Project& p) {
+void readBackgrounds(const ProjectContext& c, TableReader& t, Project& p) {
     for (TableReader& b : t.tables("background_bitmaps")) {
         BackgroundImage bg;
         std::optional<std::string> file = b.text("file");
@@ -164,7 +164,7 @@ void setLayouts(AppearanceSpec& a, const PageOverrides& overrides) {
 
 }  // namespace
 
-void readAppearance(const Context& c, std::optional<TableReader> t, Project& p, bool silent) {
+void readAppearance(const ProjectContext& c, std::optional<TableReader> t, Project& p, bool silent) {
     AppearanceSpec& a = p.appearance;
     a.flags = 0;
     a.colour1 = 0x00804000;

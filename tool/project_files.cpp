@@ -62,7 +62,7 @@ void readDestinationKind(TableReader& t, FileRule& r) {
     }
 }
 
-FileRule readFileRule(const Context& c, TableReader& t, bool folder, const std::vector<LanguagePlan>& languages,
+FileRule readFileRule(const ProjectContext& c, TableReader& t, bool folder, const std::vector<LanguagePlan>& languages,
                       uint8_t method, int level) {
     FileRule r;
     r.place = placeText(c.file, t.line(), t.path());
@@ -83,7 +83,7 @@ FileRule readFileRule(const Context& c, TableReader& t, bool folder, const std::
 
 }  // namespace
 
-void readFileRules(const Context& c, TableReader& top, Project& p, uint8_t method, int level) {
+void readFileRules(const ProjectContext& c, TableReader& top, Project& p, uint8_t method, int level) {
     for (TableReader& t : top.tables("files")) p.files.push_back(readFileRule(c, t, false, p.languages, method, level));
     for (TableReader& t : top.tables("folders")) p.files.push_back(readFileRule(c, t, true, p.languages, method, level));
 }

@@ -29,7 +29,7 @@ std::vector<std::string> languageUninstallerTexts(TableReader& lt, const Languag
     return uninstallerTexts(lt, "product_name", defaultUninstallerTexts(product));
 }
 
-LanguagePlan readLanguage(const Context& c, TableReader& lt, size_t li, const LanguageDefaults& d,
+LanguagePlan readLanguage(const ProjectContext& c, TableReader& lt, size_t li, const LanguageDefaults& d,
                           const std::vector<LanguagePlan>& earlier) {
     LanguagePlan ls;
     ls.place = placeText(c.file, lt.line(), lt.path());
@@ -62,7 +62,7 @@ LanguagePlan readLanguage(const Context& c, TableReader& lt, size_t li, const La
 
 }  // namespace
 
-void readLanguages(const Context& c, TableReader& top, const LanguageDefaults& d, Project& p) {
+void readLanguages(const ProjectContext& c, TableReader& top, const LanguageDefaults& d, Project& p) {
     std::vector<TableReader> langTables = top.tables("language");
     if (langTables.size() > size_t(MAX_LANGUAGES)) top.fail("language", "at most 16 languages", EXIT_LIMIT);
     static const toml::table noLanguages;

@@ -11,7 +11,7 @@
 #include "tool/project.h"
 #include "tool/toml_reader.h"
 
-struct Context {
+struct ProjectContext {
     std::string file;       // as given
     std::filesystem::path folder;
 };
@@ -24,10 +24,10 @@ std::string ansiText(TableReader& t, const std::string& key, const std::string& 
 // A Windows path component of the package: backslashes, at most 259 characters.
 std::string packagePath(TableReader& t, const std::string& key, const std::string& value);
 uint32_t colour(TableReader& t, const std::string& key, uint32_t fallback);
-std::string resolvePath(const Context& c, const std::string& p);
+std::string resolvePath(const ProjectContext& c, const std::string& p);
 // A file the project names: it must exist now.
-std::string inputFile(const Context& c, TableReader& t, const std::string& key, const std::string& p);
-std::string readTextFile(const Context& c, TableReader& t, const std::string& key, const std::string& p);
+std::string inputFile(const ProjectContext& c, TableReader& t, const std::string& key, const std::string& p);
+std::string readTextFile(const ProjectContext& c, TableReader& t, const std::string& key, const std::string& p);
 Bytes fontFrom(TableReader& parent, const std::string& key, const std::string& face, int height, int weight,
                bool italic);
 Shortcut shortcut(TableReader& parent, const std::string& key, bool program);
@@ -47,7 +47,7 @@ void readRemember(TableReader& top, LanguageBlockSpec& base);
 void applyOptions(const OptionChoices& options, const TableReader& top, Project& p);
 
 // ---- texts and languages (project_texts.cpp, project_languages.cpp) ----
-void readTextOverrides(const Context& c, TableReader& lang, std::vector<std::vector<std::string>>& groups);
+void readTextOverrides(const ProjectContext& c, TableReader& lang, std::vector<std::vector<std::string>>& groups);
 // Fills placeholders, converts, and checks every text of a language.
 void finishTexts(const TableReader& lang, std::vector<std::vector<std::string>>& groups, const std::string& product,
                  const std::string& title);
@@ -60,19 +60,19 @@ struct LanguageDefaults {
     std::vector<uint8_t> pages;                  // empty: the default order
     std::vector<std::string> uninstallerTexts;   // the project's, empty = the built-in ones
 };
-void readLanguages(const Context& c, TableReader& top, const LanguageDefaults& d, Project& p);
+void readLanguages(const ProjectContext& c, TableReader& top, const LanguageDefaults& d, Project& p);
 
 // ---- appearance and title (project_appearance.cpp) ----
-void readAppearance(const Context& c, std::optional<TableReader> t, Project& p, bool silent);
+void readAppearance(const ProjectContext& c, std::optional<TableReader> t, Project& p, bool silent);
 void readTitle(TableReader& top, Project& p);
 
 // ---- files (project_files.cpp) ----
-void readFileRules(const Context& c, TableReader& top, Project& p, uint8_t method, int level);
+void readFileRules(const ProjectContext& c, TableReader& top, Project& p, uint8_t method, int level);
 
 // ---- the uninstaller (uninstaller_plan.cpp) ----
 // Reads the [uninstaller] table but its registry removals, which name
 // languages; returns the project's uninstaller texts (empty: none given).
-std::vector<std::string> readUninstaller(const Context& c, std::optional<TableReader>& un, UninstallerPlan& u);
+std::vector<std::string> readUninstaller(const ProjectContext& c, std::optional<TableReader>& un, UninstallerPlan& u);
 void readRegistryRemovals(TableReader& un, Project& p);
 std::vector<std::string> uninstallerTexts(TableReader& t, const std::string& key, const std::vector<std::string>& texts);
 std::vector<std::string> defaultUninstallerTexts(const std::string& product);

@@ -47,7 +47,7 @@ int slotIndex(const TableReader& t, int group, const std::string& key) {
 }
 
 // One override: a string, or { file = "..." } read as text.
-std::string overrideText(const Context& c, TableReader& g, const std::string& key) {
+std::string overrideText(const ProjectContext& c, TableReader& g, const std::string& key) {
     const toml::node* n = g.node(key);
     if (n->is_string()) return n->as_string()->get();
     if (!n->is_table()) g.failAt(*n, key, "a text is a string or { file = \"...\" }");
@@ -61,7 +61,7 @@ std::string overrideText(const Context& c, TableReader& g, const std::string& ke
 
 }  // namespace
 
-void readTextOverrides(const Context& c, TableReader& lang, std::vector<std::vector<std::string>>& groups) {
+void readTextOverrides(const ProjectContext& c, TableReader& lang, std::vector<std::vector<std::string>>& groups) {
     std::optional<TableReader> texts = lang.table("texts");
     if (!texts) return;
     for (const std::string& groupName : texts->keys()) {

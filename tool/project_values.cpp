@@ -46,19 +46,19 @@ uint32_t colour(TableReader& t, const std::string& key, uint32_t fallback) {
     return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | rgb >> 16;   // COLORREF is 0x00BBGGRR
 }
 
-std::string resolvePath(const Context& c, const std::string& p) {
+std::string resolvePath(const ProjectContext& c, const std::string& p) {
     fs::path path = fs::u8path(p);
     return (path.is_absolute() ? path : c.folder / path).lexically_normal().string();
 }
 
-std::string inputFile(const Context& c, TableReader& t, const std::string& key, const std::string& p) {
+std::string inputFile(const ProjectContext& c, TableReader& t, const std::string& key, const std::string& p) {
     std::string full = resolvePath(c, p);
     std::error_code ec;
     if (!fs::is_regular_file(full, ec)) t.fail(key, "file \"" + p + "\" not found", EXIT_INPUT);
     return full;
 }
 
-std::string readTextFile(const Context& c, TableReader& t, const std::string& key, const std::string& p) {
+std::string readTextFile(const ProjectContext& c, TableReader& t, const std::string& key, const std::string& p) {
     std::string full = inputFile(c, t, key, p);
     std::ifstream in(full, std::ios::binary);
     std::stringstream ss;

@@ -36,7 +36,7 @@ RegistryRemoval readRegistryRemoval(TableReader& r, const std::vector<LanguagePl
 
 }  // namespace
 
-std::vector<std::string> readUninstaller(const Context& c, std::optional<TableReader>& un, UninstallerPlan& u) {
+std::vector<std::string> readUninstaller(const ProjectContext& c, std::optional<TableReader>& un, UninstallerPlan& u) {
     if (!un) return {};
     u.present = un->boolean("enabled").value_or(true);
     u.required = u.present;
