@@ -8,9 +8,9 @@
 
 #include "format/records.h"
 #include "format/writer/package_writer.h"
-#include "runtime/engine/buffers.h"
+#include "runtime/base/buffers.h"
 #include "runtime/package/loader.h"
-#include "runtime/startup/installer_state.h"
+#include "runtime/state/installer_state.h"
 
 inline void writeFileBytes(const std::string& path, const Bytes& bytes) {
     HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
