@@ -130,3 +130,35 @@ TEST(Wizard, ASecondInstanceBringsTheFirstForward) {
 }
 
 }  // namespace
+
+namespace {
+
+// A package that asks for a silent installation installs without a window;
+// /V shows its wizard all the same.
+TEST(Wizard, ASilentPackageShowsItsWizardOnlyWithV) {
+    std::string dir = caseFolder(WIZARD_WORK_DIR);
+    WizardPackage p;
+    p.look.flags = appearance::FLAG_SILENT;
+    p.destination = dir + "\\App";
+    CreateDirectoryA(p.destination.c_str(), nullptr);
+    std::string exe = dir + "\\setup.exe";
+    writeFile(exe, buildWizardInstaller(p));
+
+    Installer shown;
+    ASSERT_TRUE(shown.start(exe, "/V"));
+    ASSERT_TRUE(shown.waitForPage("P0"));
+    ASSERT_TRUE(clickWindow(shown.control(IDCANCEL)));
+    answerBox(shown, EXIT_QUESTION, IDYES);
+    answerBox(shown, CANCELLED_NOTE, IDOK);
+    ASSERT_TRUE(shown.ended());
+    EXPECT_EQ(shown.finish("installer with /V"), 15);
+    EXPECT_FALSE(fileExists(p.destination + "\\hello.txt"));
+
+    Installer silent;
+    ASSERT_TRUE(silent.start(exe));
+    ASSERT_TRUE(silent.ended());
+    EXPECT_EQ(silent.finish("silent installer"), 0);
+    EXPECT_TRUE(fileExists(p.destination + "\\hello.txt"));
+}
+
+}  // namespace
