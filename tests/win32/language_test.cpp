@@ -50,7 +50,7 @@ protected:
 TEST_F(DefaultDirectory, RegistryValueCases) {
     std::string app = path("App");
     CreateDirectoryA(app.c_str(), nullptr);
-    writeFileBytes(app + "\\app.exe", Bytes{1});
+    writeFile(app + "\\app.exe", Bytes{1});
     char windows[MAX_PATH];
     GetWindowsDirectoryA(windows, MAX_PATH);
     struct Case { const char* name; std::string stored, defaultDirectory, expected; } cases[] = {
