@@ -3,7 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "runtime/text/message_format.h"
+#include "runtime/base/bounded_text.h"
+#include "runtime/base/message_pump_win.h"
 #include "uninstaller/resources/resource_ids.h"
 #include "uninstaller/uninstaller.h"
 
@@ -58,15 +59,6 @@ INT_PTR ask(const char* text, bool allButtons) {
 
 INT_PTR CALLBACK progressProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
-void pumpMessages() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (uninstaller.progress && IsDialogMessageA(uninstaller.progress, &m)) continue;
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
-
 }  // namespace
 
 bool askToRemove() {
@@ -100,7 +92,7 @@ void openProgress() {
     if (!u.progress) return;
     SetWindowTextA(u.progress, u.texts[LOG_TEXT_CAPTION]);
     SendDlgItemMessageA(u.progress, IDC_PROGRESS_BAR, PBM_SETRANGE32, 0, LPARAM(u.progressTotal));
-    pumpMessages();
+    dispatchDialogMessages(uninstaller.progress);
 }
 
 void showProgress(int textIndex, const char* path) {
@@ -108,7 +100,7 @@ void showProgress(int textIndex, const char* path) {
     if (!p) return;
     SetDlgItemTextA(p, IDC_PROGRESS_TEXT, uninstaller.texts[textIndex]);
     SetDlgItemTextA(p, IDC_PROGRESS_FILE, path);
-    pumpMessages();
+    dispatchDialogMessages(uninstaller.progress);
 }
 
 void stepProgress() {
@@ -116,7 +108,7 @@ void stepProgress() {
     ++u.progressDone;
     if (!u.progress) return;
     SendDlgItemMessageA(u.progress, IDC_PROGRESS_BAR, PBM_SETPOS, WPARAM(u.progressDone), 0);
-    pumpMessages();
+    dispatchDialogMessages(uninstaller.progress);
 }
 
 void closeProgress() {

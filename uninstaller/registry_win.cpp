@@ -2,7 +2,7 @@
 // counts and font entries.
 #include <windows.h>
 
-#include "runtime/engine/font_name.h"
+#include "runtime/base/font_name.h"
 #include "uninstaller/uninstaller.h"
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "uninstaller/uninstaller.h"
 
+#include "runtime/base/bounded_text.h"
+
 namespace {
 
 bool endsWithIgnoringCase(const char* path, const char* ending) {
@@ -34,7 +36,7 @@ void deleteOrDefer(const char* path) {
     // installation folder itself is queued last, by the temporary copy.
     if (!uninstaller.isWindowsNT) return;
     char folder[MAX_PATH];
-    lstrcpynA(folder, path, MAX_PATH);
+    copyTruncated(folder, MAX_PATH, path);
     size_t base = strlen(uninstaller.installFolder);
     for (cutLastComponent(folder); base && strlen(folder) > base + 1 && folder[base] == '\\' &&
                                    CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, folder, int(base),
@@ -164,7 +166,7 @@ void removeEmptyFolders(const char* folder) {
     const char* base = uninstaller.installFolder;
     int baseLength = int(strlen(base));
     char path[MAX_PATH];
-    lstrcpynA(path, folder, MAX_PATH);
+    copyTruncated(path, MAX_PATH, folder);
     if (!baseLength || int(strlen(path)) <= baseLength + 1 ||
         CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, path, baseLength, base, baseLength) != CSTR_EQUAL)
         return;

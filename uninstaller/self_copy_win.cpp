@@ -2,7 +2,9 @@
 // copy that finishes the removal, and deletions left to the next restart.
 #include <windows.h>
 
-#include "runtime/engine/wininit_text.h"
+#include "runtime/base/wininit_text.h"
+
+#include "runtime/base/bounded_text.h"
 #include "uninstaller/uninstaller.h"
 
 namespace {
@@ -46,13 +48,13 @@ bool copyTexts() {
 // even when the program was started through its short name.
 void longForm(const char* path, char* out) {
     typedef DWORD(WINAPI * LongPathName)(LPCSTR, LPSTR, DWORD);
-    lstrcpynA(out, path, MAX_PATH);
+    copyTruncated(out, MAX_PATH, path);
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     LongPathName get = kernel ? reinterpret_cast<LongPathName>(GetProcAddress(kernel, "GetLongPathNameA")) : nullptr;
     char full[MAX_PATH];
     if (get) {
         DWORD n = get(path, full, MAX_PATH);
-        if (n && n < MAX_PATH) lstrcpynA(out, full, MAX_PATH);
+        if (n && n < MAX_PATH) copyTruncated(out, MAX_PATH, full);
     }
 }
 
@@ -97,7 +99,7 @@ bool handOverToCopy() {
               written == u.imageSize;
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     line[0] = '"';
-    lstrcpynA(line + 1, copy, MAX_PATH);
+    copyTruncated(line + 1, MAX_PATH, copy);
     size_t at = strlen(line);
     line[at++] = '"';
     line[at++] = ' ';
@@ -138,7 +140,7 @@ int finishFromCopy() {
     for (int i = u.log.installationCount - 1; i >= 0; --i) removeFolders(u.log.installations[i]);
     if (u.installFolder[0]) {
         char folder[MAX_PATH];
-        lstrcpynA(folder, original, MAX_PATH);
+        copyTruncated(folder, MAX_PATH, original);
         char* last = nullptr;
         for (char* p = folder; *p; p = CharNextA(p))
             if (*p == '\\') last = p;
@@ -160,9 +162,9 @@ bool deleteAtRestart(const char* path) {
     char ini[MAX_PATH], shortPath[MAX_PATH];
     UINT n = GetWindowsDirectoryA(ini, MAX_PATH - 14);
     if (n == 0 || n >= MAX_PATH - 14) return false;
-    lstrcpynA(ini + n, ini[n - 1] == '\\' ? "WININIT.INI" : "\\WININIT.INI", MAX_PATH - n);
+    copyTruncated(ini + n, MAX_PATH - n, ini[n - 1] == '\\' ? "WININIT.INI" : "\\WININIT.INI");
     DWORD s = GetShortPathNameA(path, shortPath, MAX_PATH);
-    if (s == 0 || s >= MAX_PATH) lstrcpynA(shortPath, path, MAX_PATH);
+    if (s == 0 || s >= MAX_PATH) copyTruncated(shortPath, MAX_PATH, path);
     if (!WritePrivateProfileStringA("Rename", DELETION_PLACEHOLDER, shortPath, ini)) return false;
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini);
     uint8_t* text = nullptr;

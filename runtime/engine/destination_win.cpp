@@ -4,14 +4,14 @@
 #include <shlobj.h>
 
 #include "format/records.h"
-#include "runtime/engine/buffers.h"
+#include "runtime/base/buffers.h"
 #include "runtime/engine/engine.h"
 #include "runtime/engine/free_space.h"
 #include "runtime/engine/item_list.h"
-#include "runtime/engine/path_logic.h"
-#include "runtime/engine/path_variables.h"
+#include "runtime/base/path_logic.h"
+#include "runtime/package/path_variables.h"
 #include "runtime/engine/version_library_win.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/file_ops_win.h"
 #include "runtime/package/language.h"
 #include "runtime/text/message_box.h"
 
@@ -109,7 +109,7 @@ int resolutionFault() { return lastFault; }
 void reportResolutionFault(const uint8_t* item) {
     state.installResult = lastFault;
     const char* named = lastFault == MSG_FILE_CORRUPT ? itemString(item, ITEM_FILE_NAME) : state.workPath;
-    lstrcpynA(state.errorFileName, named, PATH_CAPACITY);
+    copyTruncated(state.errorFileName, PATH_CAPACITY, named);
 }
 
 int resolveDestination(const uint8_t* item) {
@@ -191,7 +191,7 @@ int createFolderChain(const char* path) {
     char* level = nullptr;
     if (!allocateZeroed(length + 4, &copy) || !allocateZeroed(PATH_CAPACITY, &level)) {
         releaseBuffer(&copy);
-        return -1;
+        return FOLDER_CHAIN_NO_MEMORY;
     }
     memcpy(copy, path, length);
     char* last = nullptr;
@@ -199,7 +199,7 @@ int createFolderChain(const char* path) {
         if (*p == '\\') last = p;
     if (last) last[1] = 0;
 
-    int result = 0;
+    int result = FOLDER_CHAIN_MADE;
     long end = firstLevelEnd(copy);
     // The first level of a network path is the server and its share: neither
     // can be created, but a share that exists can be entered.
@@ -216,14 +216,14 @@ int createFolderChain(const char* path) {
     if (end < 0) {
         copyText(level, PATH_CAPACITY, copy);
         stripBackslash(level);
-        if (level[0] && !enter(level)) result = 1;
+        if (level[0] && !enter(level)) result = FOLDER_CHAIN_FAILED;
     } else {
         for (size_t i = size_t(end);; ++i) {
             if (copy[i] == '\\') {
-                if (i >= PATH_CAPACITY) { result = 1; break; }
+                if (i >= PATH_CAPACITY) { result = FOLDER_CHAIN_FAILED; break; }
                 memcpy(level, copy, i);
                 level[i] = 0;
-                if (!enter(level)) { result = 1; break; }
+                if (!enter(level)) { result = FOLDER_CHAIN_FAILED; break; }
             }
             if (!copy[i]) break;
         }
@@ -236,29 +236,29 @@ int createFolderChain(const char* path) {
 int validateDestination() {
     char* destination = state.destinationDir;
     stripBackslash(destination);
-    if (!destination[0]) return 5;
-    char* full = state.workPath;
+    if (!destination[0]) return DESTINATION_INVALID;
+    char full[PATH_CAPACITY];
     DWORD n = GetFullPathNameA(destination, PATH_CAPACITY, full, nullptr);
     if (n > 0 && n < PATH_CAPACITY && full[0]) copyText(destination, PATH_CAPACITY, full);
     if (!SetCurrentDirectoryA(destination)) {
-        const char* question = getText(GROUP_MESSAGES, 6);
+        const char* question = getText(GROUP_MESSAGES, MSG_CREATE_DIRECTORY);
         if (question[0] && !state.silentMode && showMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return -1;
+            return DESTINATION_DECLINED;
         appendBackslash(destination, PATH_CAPACITY);
-        if (state.previewMode) return 0;
+        if (state.previewMode) return DESTINATION_OK;
         createFolderChain(destination);
         stripBackslash(destination);
-        if (!SetCurrentDirectoryA(destination)) return 5;
+        if (!SetCurrentDirectoryA(destination)) return DESTINATION_INVALID;
     }
     appendBackslash(destination, PATH_CAPACITY);
-    return 0;
+    return DESTINATION_OK;
 }
 
 int queryFreeSpace(const char* path, uint32_t* clusterKb) {
     if (clusterKb) *clusterKb = 1;
     if (!path || !path[0]) return FREE_SPACE_UNKNOWN;
     char root[264];
-    lstrcpynA(root, path, sizeof root);
+    copyTruncated(root, sizeof root, path);
     cutToDriveRoot(root);
 
     int result = FREE_SPACE_UNKNOWN;

@@ -4,7 +4,12 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "runtime/startup/installer_state.h"
+#include "runtime/state/installer_state.h"
+
+// Named results of the engine's steps and checks.
+enum InstallStep { INSTALL_STEP_STOP = 0, INSTALL_STEP_DONE = 1 };
+enum DestinationCheck { DESTINATION_OK = 0, DESTINATION_DECLINED = -1, DESTINATION_INVALID = MSG_INVALID_DIRECTORY };
+enum FolderChain { FOLDER_CHAIN_MADE = 0, FOLDER_CHAIN_FAILED = 1, FOLDER_CHAIN_NO_MEMORY = -1 };
 
 // The current language's item list: its first entry (writable: the engine
 // records statuses and marks in it) and the end of its record.
@@ -28,9 +33,11 @@ bool findExistingFile(const char* path, DWORD* attributes, DWORD* sizeLow);
 bool opensForReading(const char* path);
 // 1 when a file exists at path and cannot be opened for reading and writing.
 int isFileLocked(const char* path);
-// 0 usable (destinationDir ends with a backslash), -1 creation declined, or 5.
+// DESTINATION_OK (destinationDir then ends with a backslash), DESTINATION_DECLINED
+// when the user declined its creation, or DESTINATION_INVALID.
 int validateDestination();
-// 0, 1 when a level could neither be entered nor created, -1 without memory.
+// FOLDER_CHAIN_MADE, FOLDER_CHAIN_FAILED when a level could neither be entered
+// nor created, FOLDER_CHAIN_NO_MEMORY.
 int createFolderChain(const char* path);
 // Free KB for the user on path's volume, -1 unknown, -2 for 4 TiB or more.
 int queryFreeSpace(const char* path, uint32_t* clusterKb);
@@ -38,12 +45,14 @@ int queryFreeSpace(const char* path, uint32_t* clusterKb);
 int checkDiskSpace();
 
 // ---- Preparation -------------------------------------------------------------
+// 1 when the installation runs (installRunning set), 0 with installResult set.
 int prepareInstallation();
 int checkVersionAndLanguage(const uint8_t* item);
 int setErrorFileName(const char* text);
 
 // ---- One item per call -------------------------------------------------------
-// 1 when an item was dealt with, 0 when none is left or the installation stopped.
+// INSTALL_STEP_DONE when an item was dealt with, INSTALL_STEP_STOP when none is
+// left or the installation stopped.
 int installNextItem();
 void replaceFile(uint8_t* item, const char* tempPath);
 void settleLockedFile(uint8_t* item, const char* tempPath);
@@ -51,14 +60,10 @@ int confirmDataError();
 void addSharedReference();
 void callRegistrationEntry(int registerIt);
 
-// What the install step shows and makes around each item. The wizard's
-// progress page and the shortcut code fill these in; null means nothing.
-struct InstallCallbacks {
-    void (*showProgressFile)(const char* path);
-    void (*showProgressPercent)(unsigned percent);
-    void (*makeDesktopShortcut)(uint8_t* item);
-};
-extern InstallCallbacks installCallbacks;
+// The host of the running installation (install_loop_win.h): what the install
+// step shows around each item. Null shows nothing.
+struct InstallHost;
+extern const InstallHost* installHost;
 
 // ---- Fonts ------------------------------------------------------------------
 void readFontName(const char* path, char* name);

@@ -6,16 +6,17 @@
 
 #include "format/byte_order.h"
 #include "format/language_block.h"
-#include "runtime/engine/buffers.h"
+#include "runtime/base/buffers.h"
 #include "runtime/engine/engine.h"
 #include "runtime/engine/finish_text.h"
 #include "runtime/engine/item_list.h"
-#include "runtime/engine/path_logic.h"
-#include "runtime/engine/path_variables.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/path_logic.h"
+#include "runtime/package/path_variables.h"
+#include "runtime/base/file_ops_win.h"
+#include "runtime/base/registry_root_win.h"
 #include "runtime/package/volume_reader_win.h"
-#include "runtime/startup/relaunch_win.h"
-#include "runtime/uninstall_log/log_writer_win.h"
+#include "runtime/engine/run_once_win.h"
+#include "runtime/engine/log_sections_win.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ const char* languageString(size_t field) {
     if (!state.currentLanguageBlock) return nullptr;
     const char* text = blockString(state.currentLanguageBlock, field);
     return text && text[0] ? text : nullptr;
-}
-
-HKEY rootKey(uint32_t index) {
-    switch (index) {
-    case 0: return HKEY_CLASSES_ROOT;
-    case 2: return HKEY_LOCAL_MACHINE;
-    case 3: return HKEY_USERS;
-    default: return HKEY_CURRENT_USER;
-    }
 }
 
 void setText(HKEY key, const char* name, const char* text, bool withTerminator) {
@@ -70,7 +62,7 @@ void writeLogAndShortcuts() {
     HANDLE log = writeInstalledFilesSection();
     makeGroupShortcuts(log);
     addUninstallEntry();
-    writeLogEnd(log);
+    writeLogEndSection(log);
 }
 
 // Where the next installation looks for its default folder.
@@ -81,7 +73,7 @@ void rememberInstallationFolder() {
     if ((options & OPTION_STORE_REGISTRY) && key) {
         HKEY opened;
         uint32_t root = getU32(state.currentLanguageBlock + lang::ROOT_KEY_INDEX);
-        if (RegCreateKeyA(rootKey(root), key, &opened) == ERROR_SUCCESS) {
+        if (RegCreateKeyA(registryRoot(root), key, &opened) == ERROR_SUCCESS) {
             setText(opened, languageString(lang::REGISTRY_VALUE), state.destinationDir, true);
             RegCloseKey(opened);
         }

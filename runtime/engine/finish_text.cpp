@@ -3,8 +3,8 @@
 
 #include <string.h>
 
-#include "runtime/engine/path_logic.h"
-#include "runtime/text/string_scan.h"
+#include "runtime/base/path_logic.h"
+#include "runtime/base/string_scan.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 // Fonts: added to the system's font table, registered under their full name
 // so they load again after a restart, and removed the same way.
 #include <windows.h>
+#include <string.h>
 
 #include "runtime/engine/engine.h"
-#include "runtime/engine/font_name.h"
-#include "runtime/engine/path_logic.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/font_name.h"
+#include "runtime/base/path_logic.h"
+#include "runtime/base/file_ops_win.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void installFont(const char* path) {
     HKEY key;
     if (fontValueName(valueName, sizeof valueName, name) && RegOpenKeyA(HKEY_LOCAL_MACHINE, fontsKey(), &key) == ERROR_SUCCESS) {
         const char* file = lastComponent(path);
-        RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(file), DWORD(lstrlenA(file)));
+        RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(file), DWORD(strlen(file)));
         RegCloseKey(key);
     }
     broadcastFontChange();

@@ -3,19 +3,20 @@
 #include <windows.h>
 
 #include "format/byte_order.h"
-#include "runtime/engine/buffers.h"
+#include "runtime/base/buffers.h"
 #include "runtime/engine/engine.h"
+#include "runtime/engine/install_loop_win.h"
 #include "runtime/engine/item_list.h"
-#include "runtime/engine/path_logic.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/path_logic.h"
+#include "runtime/base/file_ops_win.h"
 #include "runtime/package/language.h"
 #include "runtime/package/stream_decoder_win.h"
 #include "runtime/package/volume_reader_win.h"
-#include "runtime/startup/deferred_replace_win.h"
+#include "runtime/engine/deferred_replace_win.h"
 #include "runtime/text/message_box.h"
-#include "runtime/text/message_format.h"
+#include "runtime/base/bounded_text.h"
 
-InstallCallbacks installCallbacks;
+const InstallHost* installHost;
 
 namespace {
 
@@ -25,20 +26,20 @@ constexpr uint32_t COMPARE_CHUNK = 8192;
 constexpr const char SHARED_DLLS_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 constexpr uint16_t LOG_END_TYPE = 0x7F7F;
 
-enum Step { STEP_STOP = 0, STEP_DONE = 1, STEP_SKIP = 2 };
+enum Step { STEP_STOP = INSTALL_STEP_STOP, STEP_DONE = INSTALL_STEP_DONE, STEP_SKIP = 2 };
 
 bool isDenied(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
 void finishItem(uint8_t* item, unsigned percent) {
-    if (installCallbacks.makeDesktopShortcut) installCallbacks.makeDesktopShortcut(item);
-    if (installCallbacks.showProgressPercent) installCallbacks.showProgressPercent(percent);
+    makeDesktopShortcut(item);
+    if (installHost && installHost->showPercent) installHost->showPercent(percent);
 }
 
 void fail(int code, const char* named) {
     state.installResult = code;
-    lstrcpynA(state.errorFileName, named, PATH_CAPACITY);
+    copyTruncated(state.errorFileName, PATH_CAPACITY, named);
 }
 
 // An existing uninstaller whose log accepts this installation's log behind it.
@@ -68,11 +69,11 @@ bool standsInItemFolder() {
 }
 
 // Creates the temporary file beside workPath under the first name that no file
-// holds yet, in scratchPath. Creating with CREATE_NEW is the probe itself, so
+// holds yet, in itemTempPath. Creating with CREATE_NEW is the probe itself, so
 // a free name costs one look-up; only a collision asks what is there. The
-// invalid handle (scratchPath empty, the failure recorded) when none can be made.
+// invalid handle (itemTempPath empty, the failure recorded) when none can be made.
 HANDLE createTemporaryFile() {
-    char* temp = state.scratchPath;
+    char* temp = state.itemTempPath;
     if (!copyText(temp, PATH_CAPACITY, state.workPath) || !replaceExtension(temp, PATH_CAPACITY, TEMPORARY_EXTENSION)) {
         fail(MSG_CANNOT_CREATE, state.workPath);
         temp[0] = 0;
@@ -154,7 +155,7 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
 
     bool uninstaller = (inputStatus & UNINSTALLER_ITEM) != 0;
     if (uninstaller) {
-        lstrcpynA(state.uninstallerPath, state.workPath, PATH_CAPACITY);
+        copyTruncated(state.uninstallerPath, PATH_CAPACITY, state.workPath);
         // Without the uninstaller's program there is nothing to install here
         // and nothing to receive the log.
         if (!state.uninstallerImage || state.uninstallerImageSize == 0) {
@@ -182,7 +183,8 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
     }
 
     state.installResult = 0;
-    if (getText(5, 2)[0] && installCallbacks.showProgressFile) installCallbacks.showProgressFile(state.workPath);
+    if (getText(GROUP_PROGRESS, PROGRESS_FILE)[0] && installHost && installHost->showFile)
+        installHost->showFile(state.workPath);
     if ((flags & ITEM_SELF_REGISTER) && isSelfRegisteringLibrary(state.workPath) && opensForReading(state.workPath))
         callRegistrationEntry(0);
     // Consecutive items mostly share a folder; a folder removed meanwhile
@@ -217,15 +219,15 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
         removeFont(state.workPath);
         locked = isFileLocked(state.workPath) != 0;
     }
-    if (locked) defer(item, state.scratchPath);
-    else replaceFile(item, state.scratchPath);
+    if (locked) defer(item, state.itemTempPath);
+    else replaceFile(item, state.itemTempPath);
     if (itemStatus(item) == STATUS_ACCESS_DENIED) {
-        fail(22, state.workPath);
+        fail(MSG_ACCESS_DENIED, state.workPath);
         return STEP_STOP;
     }
     if (state.installResult != 0) return STEP_STOP;
 
-    state.scratchPath[0] = 0;
+    state.itemTempPath[0] = 0;
     if (uninstaller) setItemStatus(item, 0);
     if (kind != DEST_INSTALL_PATH && (flags & ITEM_SHARED)) addSharedReference();
     if (kind == DEST_FONTS) installFont(state.workPath);
@@ -239,7 +241,7 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
 int installNextItem() {
     HANDLE temp = INVALID_HANDLE_VALUE;
     int result = STEP_STOP;
-    state.scratchPath[0] = 0;
+    state.itemTempPath[0] = 0;
     const uint8_t* end = itemListEnd();
     for (;;) {
         state.itemIndex += 1;
@@ -256,7 +258,7 @@ int installNextItem() {
         if (result != STEP_SKIP) break;
     }
     if (temp != INVALID_HANDLE_VALUE) closeFile(temp);
-    if (result == STEP_STOP && state.scratchPath[0]) DeleteFileA(state.scratchPath);
+    if (result == STEP_STOP && state.itemTempPath[0]) DeleteFileA(state.itemTempPath);
     return result;
 }
 
@@ -331,12 +333,12 @@ int confirmDataError() {
     char* buffer = nullptr;
     bool yes = false;
     if (allocateBuffer(ERROR_MESSAGE_CAPACITY, &buffer)) {
-        substitutePlaceholder(buffer, ERROR_MESSAGE_CAPACITY, getText(GROUP_MESSAGES, 32), "%s", state.workPath);
+        substitutePlaceholder(buffer, ERROR_MESSAGE_CAPACITY, getText(GROUP_MESSAGES, MSG_DATA_ERROR), "%s", state.workPath);
         yes = showMessage(buffer, MB_YESNO | MB_ICONQUESTION) == IDYES;
         releaseBuffer(&buffer);
     }
     if (yes) return 1;
-    fail(21, state.workPath);
+    fail(MSG_CHECKSUM_ERROR, state.workPath);
     return 0;
 }
 

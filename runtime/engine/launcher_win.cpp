@@ -4,24 +4,24 @@
 #include <shellapi.h>
 #include <string.h>
 
-#include "runtime/engine/buffers.h"
+#include "runtime/base/buffers.h"
 #include "runtime/engine/engine.h"
 #include "runtime/engine/finish_text.h"
 #include "runtime/engine/item_list.h"
-#include "runtime/engine/path_logic.h"
-#include "runtime/engine/path_variables.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/path_logic.h"
+#include "runtime/package/path_variables.h"
+#include "runtime/base/file_ops_win.h"
 
 namespace {
 
 constexpr size_t COMMAND_CAPACITY = 520;
 constexpr size_t VALUE_CAPACITY = 260;
 
-// The short form of workPath into scratchPath, the long one when it has none.
-bool shortWorkPath() {
-    DWORD n = GetShortPathNameA(state.workPath, state.scratchPath, PATH_CAPACITY);
+// The short form of workPath into out (260), the long one when it has none.
+bool shortWorkPath(char* out) {
+    DWORD n = GetShortPathNameA(state.workPath, out, PATH_CAPACITY);
     if (n != 0 && n < PATH_CAPACITY) return true;
-    return copyText(state.scratchPath, PATH_CAPACITY, state.workPath);
+    return copyText(out, PATH_CAPACITY, state.workPath);
 }
 
 bool isDue(uint32_t flags, uint32_t group, int phase) {
@@ -48,7 +48,8 @@ void openDocumentItem() {
 void startProgram(const uint8_t* item) {
     // Without the file there is no short path to start, and a long one might
     // name something else: the item is skipped.
-    if (!opensForReading(state.workPath) || !shortWorkPath()) return;
+    char program[PATH_CAPACITY];
+    if (!opensForReading(state.workPath) || !shortWorkPath(program)) return;
     char folder[PATH_CAPACITY];
     if (copyText(folder, sizeof folder, state.destinationDir)) {
         stripBackslash(folder);
@@ -63,10 +64,10 @@ void startProgram(const uint8_t* item) {
         expandPathVariables(arguments, raw, length + 1);
     }
     if (itemFlags(item) & ITEM_WAIT) {
-        runAndWait(state.scratchPath, arguments, 1);
+        runAndWait(program, arguments, 1);
     } else {
         char command[COMMAND_CAPACITY];
-        if (buildCommandLine(command, sizeof command, state.scratchPath, arguments)) WinExec(command, SW_SHOWNORMAL);
+        if (buildCommandLine(command, sizeof command, program, arguments)) WinExec(command, SW_SHOWNORMAL);
     }
     releaseBuffer(&arguments);
 }

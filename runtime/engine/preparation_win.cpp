@@ -1,17 +1,18 @@
 // Installation preparation: the destination checked once more, the copy
 // decision for every file item, and the package opened at its data area.
 #include <windows.h>
+#include <string.h>
 
 #include "format/byte_order.h"
-#include "runtime/engine/buffers.h"
+#include "runtime/base/buffers.h"
 #include "runtime/engine/engine.h"
 #include "runtime/engine/item_list.h"
-#include "runtime/engine/path_logic.h"
+#include "runtime/base/path_logic.h"
 #include "runtime/engine/version_library_win.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/file_ops_win.h"
 #include "runtime/package/language.h"
 #include "runtime/text/message_box.h"
-#include "runtime/text/message_format.h"
+#include "runtime/base/bounded_text.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool askAboutFile(char* buffer, int index) {
 
 // The package's first volume, positioned at the first byte of its data area.
 bool openDataArea() {
-    lstrcpynA(state.volumePath, state.packagePath, PATH_CAPACITY);
+    copyTruncated(state.volumePath, PATH_CAPACITY, state.packagePath);
     if (state.volumeHandle != INVALID_HANDLE_VALUE) closeFile(state.volumeHandle);
     state.volumeHandle = openFile(state.volumePath, FILE_READ);
     if (state.volumeHandle == INVALID_HANDLE_VALUE) return false;
@@ -45,8 +46,8 @@ bool openDataArea() {
 }  // namespace
 
 int setErrorFileName(const char* text) {
-    lstrcpynA(state.errorFileName, text, PATH_CAPACITY);
-    return lstrlenA(state.errorFileName) + 1;
+    copyTruncated(state.errorFileName, PATH_CAPACITY, text);
+    return strlen(state.errorFileName) + 1;
 }
 
 int checkVersionAndLanguage(const uint8_t* item) {
@@ -73,14 +74,16 @@ int checkVersionAndLanguage(const uint8_t* item) {
             fixed && length >= sizeof(VS_FIXEDFILEINFO) &&
             compareVersions(fixed->dwFileVersionMS, fixed->dwFileVersionLS, packaged.ms, packaged.ls) > 0) {
             // The installed file is newer: it stays without a question in silent mode.
-            if (!getText(GROUP_MESSAGES, 29)[0] || state.silentMode || !askAboutFile(question, 29)) copy = 0;
+            if (!getText(GROUP_MESSAGES, MSG_NEWER_VERSION)[0] || state.silentMode ||
+                !askAboutFile(question, MSG_NEWER_VERSION))
+                copy = 0;
         }
         WORD* translation = nullptr;
         if (copy && !state.silentMode && (flags & ITEM_CHECK_LANGUAGE) &&
             library->verQueryValue(info, "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
                                    &length) &&
             translation && length >= 2 && translation[0] != packaged.language) {
-            if (!askAboutFile(question, 30)) copy = 0;
+            if (!askAboutFile(question, MSG_OTHER_LANGUAGE)) copy = 0;
         }
     }
     releaseBuffer(&info);
@@ -98,7 +101,7 @@ int prepareInstallation() {
         state.installResult = r;
         if (r != 0) return 0;
         if (checkDiskSpace()) {
-            state.installResult = 11;
+            state.installResult = MSG_NOT_ENOUGH_SPACE;
             return 0;
         }
         state.destinationValidated = true;

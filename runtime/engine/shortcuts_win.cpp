@@ -5,9 +5,9 @@
 #include "runtime/engine/engine.h"
 #include "runtime/engine/finish_text.h"
 #include "runtime/engine/item_list.h"
-#include "runtime/engine/path_logic.h"
-#include "runtime/engine/path_variables.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/path_logic.h"
+#include "runtime/package/path_variables.h"
+#include "runtime/base/file_ops_win.h"
 #include "runtime/uninstall_log/log_writer_win.h"
 
 namespace {

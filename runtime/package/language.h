@@ -1,13 +1,10 @@
-// The current language: text lookup, selection, and each language's default
-// destination folder.
+// The current language: selection, and each language's default destination
+// folder (the text lookup itself sits below, in text/).
 #pragma once
 #include <stdint.h>
 
 #include "format/language_block.h"
-
-// Text `index` of `group` in the current language; emptyText when missing or
-// before a language is selected. Valid until freePackageData.
-const char* getText(unsigned group, unsigned index);
+#include "runtime/text/text_lookup.h"
 
 // Makes a loaded language current; a number without a loaded block is ignored.
 void selectLanguage(int language);

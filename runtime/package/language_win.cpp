@@ -1,26 +1,24 @@
-// Language selection, text lookup and the default destination directory.
+// Language selection and the default destination directory.
 #include "runtime/package/language.h"
+
+#include "runtime/base/bounded_text.h"
 
 #include <windows.h>
 #include <string.h>
 
-#include "runtime/text/string_scan.h"
+#include "runtime/base/string_scan.h"
 
 #include "format/byte_order.h"
 #include "format/records.h"
-#include "runtime/engine/path_variables.h"
-#include "runtime/startup/installer_state.h"
-
-const char* getText(unsigned group, unsigned index) {
-    if (!state.currentLanguageBlock) return emptyText;
-    return getBlockText(state.currentLanguageBlock, group, index);
-}
+#include "runtime/base/registry_root_win.h"
+#include "runtime/package/path_variables.h"
+#include "runtime/state/installer_state.h"
 
 void selectLanguage(int language) {
     if (language < 0 || language >= state.languageCount || !state.languageBlocks[language]) return;
     int current = state.currentLanguage;
     if (current >= 0 && current < MAX_LANGUAGES && state.defaultDirectories[current] && state.destinationDir)
-        lstrcpynA(state.defaultDirectories[current], state.destinationDir, PATH_CAPACITY);
+        copyTruncated(state.defaultDirectories[current], PATH_CAPACITY, state.destinationDir);
     state.currentLanguage = language;
     state.currentItemCount = 0;
     state.currentItemList = nullptr;
@@ -30,16 +28,7 @@ void selectLanguage(int language) {
     }
     state.currentLanguageBlock = state.languageBlocks[language];
     if (state.defaultDirectories[language] && state.destinationDir)
-        lstrcpynA(state.destinationDir, state.defaultDirectories[language], PATH_CAPACITY);
-}
-
-static HKEY rootKey(uint32_t index) {
-    switch (index) {
-    case 0: return HKEY_CLASSES_ROOT;
-    case 2: return HKEY_LOCAL_MACHINE;
-    case 3: return HKEY_USERS;
-    default: return HKEY_CURRENT_USER;
-    }
+        copyTruncated(state.destinationDir, PATH_CAPACITY, state.defaultDirectories[language]);
 }
 
 // The stored folder from the registry value; empty when it cannot be read.
@@ -47,7 +36,7 @@ static void readRegistryFolder(const uint8_t* block, char* out) {
     const char* key = blockString(block, lang::REGISTRY_KEY);
     if (!key) return;
     HKEY opened;
-    if (RegOpenKeyExA(rootKey(getU32(block + lang::ROOT_KEY_INDEX)), key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(registryRoot(getU32(block + lang::ROOT_KEY_INDEX)), key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
         return;
     DWORD size = PATH_CAPACITY - 1;   // room for a terminator the value may lack
     if (RegQueryValueExA(opened, blockString(block, lang::REGISTRY_VALUE), nullptr, nullptr,
@@ -78,7 +67,7 @@ void resolveDefaultDirectory(const uint8_t* block) {
     bool parent = false;
     if (const char* folder = blockString(block, lang::DEFAULT_DIRECTORY)) {
         if (lstrcmpiA(folder, "#parent#") == 0) parent = true;
-        else lstrcpynA(destination, folder, PATH_CAPACITY);
+        else copyTruncated(destination, PATH_CAPACITY, folder);
     }
     readRegistryFolder(block, scratch);
     const char* iniFile = blockString(block, lang::INI_FILE);
@@ -93,7 +82,7 @@ void resolveDefaultDirectory(const uint8_t* block) {
         if (parent) {
             if (char* cut = lastBackslash(scratch)) *cut = 0;
         }
-        lstrcpynA(destination, scratch, PATH_CAPACITY);
+        copyTruncated(destination, PATH_CAPACITY, scratch);
         if (destination[0]) canonicalisePath(destination);
     }
     expandPathVariables(destination, destination, PATH_CAPACITY);
@@ -148,5 +137,5 @@ void canonicalisePath(char* path) {
         at += n;
         while (*at == '\\') ++at;
     }
-    lstrcpynA(path, result, PATH_CAPACITY);
+    copyTruncated(path, PATH_CAPACITY, result);
 }

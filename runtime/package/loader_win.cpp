@@ -2,13 +2,15 @@
 // reads it; offsets stay offsets, so a damaged package can never aim a pointer.
 #include "runtime/package/loader.h"
 
+#include "runtime/base/bounded_text.h"
+
 #include "format/byte_order.h"
 #include "format/record_checks.h"
-#include "runtime/engine/buffers.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/buffers.h"
+#include "runtime/base/file_ops_win.h"
 #include "runtime/package/language.h"
 #include "runtime/package/stream_decoder_win.h"
-#include "runtime/startup/installer_state.h"
+#include "runtime/state/installer_state.h"
 #include "runtime/text/message_box.h"
 
 bool locatePackage(HANDLE file) {
@@ -118,7 +120,7 @@ void loadLanguageBlock(Loading& load, const PackageRecordHeader& header) {
         return;
     }
     resolveDefaultDirectory(block);
-    lstrcpynA(state.defaultDirectories[i], state.destinationDir, PATH_CAPACITY);
+    copyTruncated(state.defaultDirectories[i], PATH_CAPACITY, state.destinationDir);
 }
 
 void loadPreview(Loading& load, const PackageRecordHeader& header) {
@@ -221,7 +223,7 @@ void readRecords(Loading& load) {
 }  // namespace
 
 bool loadPackage() {
-    lstrcpynA(state.volumePath, state.packagePath, PATH_CAPACITY);
+    copyTruncated(state.volumePath, PATH_CAPACITY, state.packagePath);
     HANDLE file = openFile(state.volumePath, FILE_READ);
     if (file == INVALID_HANDLE_VALUE) return false;
     if (!locatePackage(file) || seekTo(file, state.recordsStart) == INVALID_SET_FILE_POINTER) {

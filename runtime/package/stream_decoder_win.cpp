@@ -1,11 +1,11 @@
 // Binds the portable stream decoder to readPackageData, writeExact and the heap.
 #include "runtime/package/stream_decoder_win.h"
 
-#include "runtime/engine/buffers.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/buffers.h"
+#include "runtime/base/file_ops_win.h"
 #include "runtime/package/stream_decoder.h"
 #include "runtime/package/volume_reader_win.h"
-#include "runtime/startup/installer_state.h"
+#include "runtime/state/installer_state.h"
 
 namespace {
 

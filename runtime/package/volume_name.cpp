@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "runtime/text/string_scan.h"
+#include "runtime/base/string_scan.h"
 
 bool makeVolumeName(char* path, size_t capacity, int volume) {
     if (volume < 0) return false;

@@ -3,12 +3,13 @@
 #include "runtime/package/volume_reader_win.h"
 
 #include "format/byte_order.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/file_ops_win.h"
+#include "runtime/base/message_pump_win.h"
 #include "runtime/package/language.h"
 #include "runtime/package/volume_name.h"
-#include "runtime/startup/installer_state.h"
+#include "runtime/state/installer_state.h"
 #include "runtime/text/message_box.h"
-#include "runtime/text/message_format.h"
+#include "runtime/base/bounded_text.h"
 
 int readPackageData(HANDLE* fileRef, void* buffer, uint32_t n) {
     if (*fileRef != state.volumeHandle || *fileRef == INVALID_HANDLE_VALUE) return readExact(*fileRef, buffer, n);
@@ -46,7 +47,7 @@ int seekPackageData(uint32_t offset) {
         state.volumeRemaining = 0;
         if (openNextVolume() == INVALID_HANDLE_VALUE) {
             if (state.isTemporaryCopy) return MSG_NOT_COMPLETED;
-            lstrcpynA(state.errorFileName, state.volumePath, PATH_CAPACITY);
+            copyTruncated(state.errorFileName, PATH_CAPACITY, state.volumePath);
             return MSG_FILE_CORRUPT;
         }
     }

@@ -2,18 +2,19 @@
 // (screen saver, restart, the items due at exit) and the exit code.
 #include <windows.h>
 
+#include "runtime/base/program_arguments.h"
 #include "runtime/engine/engine.h"
 #include "runtime/engine/finish_text.h"
-#include "runtime/engine/path_logic.h"
+#include "runtime/base/path_logic.h"
 #include "runtime/package/language.h"
 #include "runtime/package/loader.h"
 #include "runtime/resources/resource_ids.h"
 #include "runtime/startup/command_line.h"
-#include "runtime/startup/deferred_replace_win.h"
-#include "runtime/startup/installer_state.h"
+#include "runtime/engine/deferred_replace_win.h"
+#include "runtime/state/installer_state.h"
 #include "runtime/startup/relaunch_win.h"
 #include "runtime/startup/startup.h"
-#include "runtime/startup/unattended_win.h"
+#include "runtime/engine/install_loop_win.h"
 #include "runtime/text/message_box.h"
 
 namespace {
@@ -24,7 +25,7 @@ void applyCommandLine(const CommandLine& line) {
     state.ignoreDataErrors = line.ignoreDataErrors;
     state.forceWizard = line.forceWizard;
     if (line.noLaunchAtEnd) state.launchAtEnd = false;
-    if (line.packagePathGiven) lstrcpynA(state.packagePath, line.packagePath, PATH_CAPACITY);
+    if (line.packagePathGiven) copyTruncated(state.packagePath, PATH_CAPACITY, line.packagePath);
 }
 
 void moduleFileName(char* out) {
@@ -114,8 +115,9 @@ void runItemsDueAtExit() {
 // code so far (0 unless a load failed).
 int runModes(int showCommand, bool* loaded) {
     if (state.isTemporaryCopy) {
-        moduleFileName(state.workPath);
-        if (state.workPath[0]) scheduleReplace(nullptr, state.workPath);
+        char self[PATH_CAPACITY];
+        moduleFileName(self);
+        if (self[0]) scheduleReplace(nullptr, self);
     }
     if (state.afterRestartLanguage != 0) {
         *loaded = loadPackage();
@@ -127,7 +129,7 @@ int runModes(int showCommand, bool* loaded) {
     *loaded = loadPackage();
     if (!*loaded) return -1;
     // Until the wizard exists every package installs as a silent one does.
-    if (!state.previewMode) runUnattendedInstallation();
+    if (!state.previewMode) runInstallation(nullptr);
     installScreenSaver();
     if (state.mainWindow) ShowWindow(state.mainWindow, SW_HIDE);
     if (offerRestart(showCommand)) return 0;
@@ -149,7 +151,6 @@ int runInstaller(HINSTANCE instance, const char* commandLine, int showCommand) {
         CommandLine line;
         parseCommandLine(commandLine, line);
         applyCommandLine(line);
-        installCallbacks.makeDesktopShortcut = makeDesktopShortcut;
         exitCode = runModes(showCommand, &loaded);
     }
     if (loaded) freePackageData();
@@ -157,4 +158,15 @@ int runInstaller(HINSTANCE instance, const char* commandLine, int showCommand) {
     if (exitCode == 0) exitCode = state.installResult;
     if (state.restartRequired) exitCode = -2;
     return exitCode;
+}
+
+// The process entry: the runtime links no C runtime, so nothing runs before this.
+extern "C" void WINAPI pavoStart() {
+    STARTUPINFOA startup;
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    int show = startup.dwFlags & STARTF_USESHOWWINDOW ? startup.wShowWindow : SW_SHOWDEFAULT;
+    const char* arguments = skipProgramName(GetCommandLineA());
+    while (*arguments == ' ' || *arguments == '\t') ++arguments;
+    ExitProcess(DWORD(runInstaller(GetModuleHandleA(nullptr), arguments, show)));
 }

@@ -6,18 +6,17 @@
 
 #include "format/byte_order.h"
 #include "format/records.h"
-#include "runtime/engine/buffers.h"
+#include "runtime/base/buffers.h"
 #include "runtime/engine/finish_text.h"
-#include "runtime/engine/path_logic.h"
-#include "runtime/engine/path_variables.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/path_logic.h"
+#include "runtime/package/path_variables.h"
+#include "runtime/base/file_ops_win.h"
 #include "runtime/package/loader.h"
-#include "runtime/startup/installer_state.h"
+#include "runtime/engine/run_once_win.h"
+#include "runtime/state/installer_state.h"
 
 namespace {
 
-constexpr const char RUN_ONCE_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-constexpr int RUN_ONCE_NAMES = 100;
 constexpr int TEMP_COPY_NUMBERS = 998;
 constexpr size_t COMMAND_CAPACITY = 1024;
 
@@ -63,9 +62,11 @@ HANDLE createTempInstaller(char* pathBuffer) {
     size_t folder = strlen(pathBuffer);
     for (int number = 1; number <= TEMP_COPY_NUMBERS; ++number) {
         pathBuffer[folder] = 0;
-        char name[24];
-        wsprintfA(name, "_inst%d.exe", number);
-        if (!appendText(pathBuffer, PATH_CAPACITY, name)) break;
+        char digits[12];
+        formatUnsigned(digits, unsigned(number));
+        if (!appendText(pathBuffer, PATH_CAPACITY, "_inst") || !appendText(pathBuffer, PATH_CAPACITY, digits) ||
+            !appendText(pathBuffer, PATH_CAPACITY, ".exe"))
+            break;
         HANDLE existing = openFile(pathBuffer, FILE_READ);
         if (existing != INVALID_HANDLE_VALUE) {
             closeFile(existing);
@@ -80,27 +81,8 @@ HANDLE createTempInstaller(char* pathBuffer) {
     return INVALID_HANDLE_VALUE;
 }
 
-bool addRunOnceCommand(const char* command) {
-    HKEY key;
-    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, RUN_ONCE_KEY, &key) != ERROR_SUCCESS) return false;
-    bool written = false;
-    while (state.runOnceCounter < RUN_ONCE_NAMES && !written) {
-        char name[RUN_ONCE_NAME_CAPACITY];
-        formatRunOnceName(name, state.runOnceCounter);
-        state.runOnceCounter += 1;
-        BYTE existing[360];
-        DWORD size = sizeof existing;
-        // Only a value that is not there is free; one too large to read is taken.
-        if (RegQueryValueExA(key, name, nullptr, nullptr, existing, &size) != ERROR_FILE_NOT_FOUND) continue;
-        written = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(command),
-                                 DWORD(strlen(command))) == ERROR_SUCCESS;
-    }
-    RegCloseKey(key);
-    return written;
-}
-
 int relaunchFromTemp(int showCommand, int mode) {
-    char* copyPath = state.scratchPath;
+    char copyPath[PATH_CAPACITY];
     HANDLE copy = createTempInstaller(copyPath);
     if (copy == INVALID_HANDLE_VALUE) return 0;
     HANDLE source = openFile(state.packagePath, FILE_READ);

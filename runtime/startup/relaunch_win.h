@@ -5,16 +5,9 @@
 
 enum RelaunchMode { RELAUNCH_HAND_OVER = 0, RELAUNCH_AFTER_RESTART = 1 };
 
-// The next number tried for a RunOnce value name ("MirelLaunch" and three
-// digits); finalisation and the after-restart registration share it, so the
-// names of one run never collide. Part of the installer state in spirit.
-
 // 1 when the copy was written (and for the hand-over started), 0 when it
 // cannot be made.
 int relaunchFromTemp(int showCommand, int mode);
 // A new empty file "_inst<n>.exe" in the temporary folder for the first n
 // from 1 to 998 that holds no file; its path left in pathBuffer (260).
 HANDLE createTempInstaller(char* pathBuffer);
-// Writes command under the first free RunOnce value name from runOnceCounter
-// on; false when the key cannot be opened or all 100 names are taken.
-bool addRunOnceCommand(const char* command);

@@ -2,8 +2,8 @@
 #include "runtime/startup/startup.h"
 #include <commctrl.h>
 #include <ole2.h>
-#include "runtime/engine/buffers.h"
-#include "runtime/startup/installer_state.h"
+#include "runtime/base/buffers.h"
+#include "runtime/state/installer_state.h"
 
 static bool bringOtherInstanceForward() {
     HWND other = FindWindowA(MAIN_WINDOW_CLASS, nullptr);

@@ -2,9 +2,10 @@
 #include "runtime/text/message_box.h"
 
 #include "format/records.h"
-#include "runtime/package/language.h"
+#include "runtime/text/text_lookup.h"
 #include "runtime/resources/resource_ids.h"
-#include "runtime/startup/installer_state.h"
+#include "runtime/state/installer_state.h"
+#include "runtime/base/bounded_text.h"
 #include "runtime/text/message_format.h"
 
 int showMessage(const char* text, UINT type) {
@@ -39,10 +40,10 @@ void setChildFonts(HWND window, HFONT font) {
 static INT_PTR onInitRestartPrompt(HWND dialog) {
     setChildFonts(dialog, state.wizardFont);
     SetWindowTextA(dialog, getText(GROUP_MESSAGES, MSG_TITLE));
-    SetDlgItemTextA(dialog, IDOK, getText(GROUP_BUTTONS, 6));
-    SetDlgItemTextA(dialog, IDCANCEL, getText(GROUP_BUTTONS, 2));
+    SetDlgItemTextA(dialog, IDOK, getText(GROUP_BUTTONS, BUTTON_RESTART));
+    SetDlgItemTextA(dialog, IDCANCEL, getText(GROUP_BUTTONS, BUTTON_EXIT));
     char plain[ERROR_MESSAGE_CAPACITY];
-    stripMarkupTags(plain, sizeof plain, getText(6, 8));
+    stripMarkupTags(plain, sizeof plain, getText(GROUP_FINISH, FINISH_RESTART));
     SetDlgItemTextA(dialog, IDC_RESTART_TEXT, plain);
     return TRUE;
 }

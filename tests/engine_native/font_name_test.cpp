@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/engine/font_name.h"
+#include "runtime/base/font_name.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/engine/path_logic.h"
+#include "runtime/base/path_logic.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/engine/wininit_text.h"
+#include "runtime/base/wininit_text.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/engine/engine.h"
+#include "runtime/engine/run_once_win.h"
 #include "runtime/startup/relaunch_win.h"
 #include "tests/finish/finish_support.h"
 #include "tests/support/process.h"

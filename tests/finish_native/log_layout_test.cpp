@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "format/records.h"
-#include "runtime/uninstall_log/log_layout.h"
+#include "format/log_layout.h"
 
 namespace {
 

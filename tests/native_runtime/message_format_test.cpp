@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "runtime/base/bounded_text.h"
 #include "runtime/text/message_format.h"
 
 namespace {

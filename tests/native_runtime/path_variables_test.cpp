@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/engine/path_variables.h"
+#include "runtime/package/path_variables.h"
 
 namespace {
 

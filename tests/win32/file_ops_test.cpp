@@ -1,7 +1,7 @@
 // The file operations' result codes, modes and positions.
 #include "test_support.h"
 
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/file_ops_win.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // canonical path forms; the machine's path variables; language switches.
 #include "test_support.h"
 
-#include "runtime/engine/path_variables.h"
+#include "runtime/package/path_variables.h"
 #include "runtime/package/language.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "format/byte_order.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/file_ops_win.h"
 #include "runtime/package/language.h"
 #include "runtime/text/message_box.h"
 

@@ -8,9 +8,9 @@
 
 #include "format/records.h"
 #include "format/writer/package_writer.h"
-#include "runtime/engine/buffers.h"
+#include "runtime/base/buffers.h"
 #include "runtime/package/loader.h"
-#include "runtime/startup/installer_state.h"
+#include "runtime/state/installer_state.h"
 #include "tests/support/files.h"
 #include "tests/support/system_folders.h"
 

@@ -2,7 +2,7 @@
 #include "test_support.h"
 
 #include "format/checksum.h"
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/file_ops_win.h"
 #include "runtime/package/stream_decoder_win.h"
 #include "runtime/package/volume_reader_win.h"
 

@@ -1,5 +1,6 @@
-// Portable path decisions of the engine.
-#include "runtime/engine/path_logic.h"
+// Portable path decisions: which names an item may use, temporary names,
+// folder levels, drive roots.
+#include "runtime/base/path_logic.h"
 
 #include <string.h>
 
@@ -33,20 +34,6 @@ const char* lastComponent(const char* path) {
     for (const char* p = path; *p; ++p)
         if (*p == '\\') last = p + 1;
     return last;
-}
-
-bool appendText(char* dst, size_t capacity, const char* text) {
-    size_t have = strlen(dst), add = strlen(text);
-    if (have + add + 1 > capacity) return false;
-    memcpy(dst + have, text, add + 1);
-    return true;
-}
-
-bool copyText(char* dst, size_t capacity, const char* text) {
-    if (capacity == 0) return false;
-    dst[0] = 0;
-    if (dst == text) return true;
-    return appendText(dst, capacity, text);
 }
 
 bool isContainedPath(const char* path) {

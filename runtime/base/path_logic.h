@@ -1,15 +1,12 @@
-// Portable path decisions of the engine: which names an item may use, the
-// temporary file's name, the levels of a folder chain, the drive root.
+// Portable path decisions: which names an item may use, the temporary file's
+// name, the levels of a folder chain, the drive root.
 #pragma once
 #include <stddef.h>
 
+#include "runtime/base/bounded_text.h"
+
 // The text after the last backslash (all of it when there is none).
 const char* lastComponent(const char* path);
-
-// Bounded append; false (and dst unchanged) when the result would not fit.
-bool appendText(char* dst, size_t capacity, const char* text);
-// Bounded copy; false (and dst empty) when text does not fit.
-bool copyText(char* dst, size_t capacity, const char* text);
 
 // A relative path that stays inside the folder it is appended to: no leading
 // separator, none of the characters a file name cannot hold (':' included, so

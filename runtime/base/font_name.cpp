@@ -1,5 +1,5 @@
 // TrueType naming-table walk over a reader, big-endian fields.
-#include "runtime/engine/font_name.h"
+#include "runtime/base/font_name.h"
 
 #include <string.h>
 

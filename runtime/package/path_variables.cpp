@@ -1,9 +1,9 @@
 // Expansion of path variables over a caller's value source, free of Win32.
-#include "runtime/engine/path_variables.h"
+#include "runtime/package/path_variables.h"
 
 #include <string.h>
 
-#include "runtime/text/string_scan.h"
+#include "runtime/base/string_scan.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The uninstall log's byte layout, free of Win32 so it is tested natively.
-#include "runtime/uninstall_log/log_layout.h"
+#include "format/log_layout.h"
 
 #include <string.h>
 

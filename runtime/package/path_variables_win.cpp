@@ -2,12 +2,12 @@
 #include <windows.h>
 #include <string.h>
 
-#include "runtime/text/string_scan.h"
+#include "runtime/base/string_scan.h"
 
-#include "runtime/engine/buffers.h"
-#include "runtime/engine/path_variables.h"
-#include "runtime/startup/installer_state.h"
-#include "runtime/text/message_format.h"
+#include "runtime/base/buffers.h"
+#include "runtime/package/path_variables.h"
+#include "runtime/state/installer_state.h"
+#include "runtime/base/bounded_text.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ bool currentVersionValue(const char* name, char* value, size_t capacity) {
 }
 
 void copyValue(char* value, size_t capacity, const char* text) {
-    if (text) lstrcpynA(value, text, int(capacity));
+    if (text) copyTruncated(value, capacity, text);
     else value[0] = 0;
 }
 
@@ -62,7 +62,7 @@ size_t expandPathVariables(char* dst, const char* src, size_t dstSize) {
     if (!allocateZeroed(PATH_WORK_CAPACITY, &work)) {
         size_t length = strlen(src);
         if (dst && dstSize) {
-            if (dst != src) lstrcpynA(dst, src, int(dstSize));
+            if (dst != src) copyTruncated(dst, dstSize, src);
             else if (length >= dstSize) dst[dstSize - 1] = 0;
         }
         return length;

@@ -1,35 +1,32 @@
-// The silent installation loop.
-#include "runtime/startup/unattended_win.h"
+// The one installation loop and its hosts' hooks.
+#include "runtime/engine/install_loop_win.h"
 
-#include <windows.h>
-
+#include "runtime/base/message_pump_win.h"
 #include "runtime/engine/engine.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/package/volume_reader_win.h"
 
-namespace {
-
-// Every message already waiting; a quit message is put back for the loop that owns it.
-void dispatchWaitingMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (!GetMessageA(&message, nullptr, 0, 0)) {
-            PostQuitMessage(int(message.wParam));
-            return;
-        }
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+bool beginInstallation(const InstallHost* host) {
+    setMessagePump(host ? host->pump : nullptr);
+    installHost = host;
+    return prepareInstallation() != 0;
 }
 
-}  // namespace
-
-void runUnattendedInstallation() {
-    if (!prepareInstallation()) return;
-    while (installNextItem()) dispatchWaitingMessages();
-    // A cancel has closed the reader already and clears installRunning.
+bool continueInstallation() {
+    if (!state.installRunning) {
+        closeVolume();
+        return false;
+    }
+    if (installNextItem() == INSTALL_STEP_DONE) return true;
+    // A cancel has closed the reader already and cleared installRunning.
     if (state.installRunning) finaliseInstallation();
     else closeVolume();
+    return false;
+}
+
+void runInstallation(const InstallHost* host) {
+    if (!beginInstallation(host)) return;
+    while (continueInstallation()) pumpMessages();
 }
 
 bool hasAfterRestartItems() {

@@ -18,14 +18,20 @@ struct InstallerState {
     HMODULE themeLibrary;
     FARPROC setThemeAppProperties;
 
-    // Path buffers, allocated by startUp and freed by shutDown.
-    char* packagePath;       // 260
-    char* volumePath;        // 260
-    char* destinationDir;    // 260
-    char* workPath;          // 520
-    char* scratchPath;       // 260
-    char* errorFileName;     // 260
-    char* uninstallerPath;   // 260
+    // Path buffers, allocated by startUp and freed by shutDown. Each names
+    // who writes it; nobody else borrows one as scratch space.
+    char* packagePath;       // 260: start-up (own file name, or /S)
+    char* volumePath;        // 260: the package reader (the volume it opens)
+    // 260: the loader computes each language's default (and selectLanguage
+    // swaps it), the directory page takes the user's choice, and the engine
+    // makes it a full path with a final backslash before it installs.
+    char* destinationDir;
+    char* workPath;          // 520: the engine's resolveDestination, for the item at hand
+    char* scratchPath;       // 260: the loader's default-directory computation only
+    char* errorFileName;     // 260: the engine and the package reader, with installResult
+    char* uninstallerPath;   // 260: the engine, when it installs the uninstaller item
+    // The engine: the temporary ".$$A" file of the item being installed.
+    char itemTempPath[PATH_CAPACITY];
 
     // Command line
     bool isTemporaryCopy;
@@ -98,7 +104,3 @@ struct InstallerState {
 };
 
 extern InstallerState state;
-
-// Called by the package reader every few kilobytes; the wizard installs its
-// own dispatcher, the silent run leaves the default.
-void pumpMessages();

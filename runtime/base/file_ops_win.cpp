@@ -1,5 +1,5 @@
 // File access through CreateFileA and friends, with the runtime's result codes.
-#include "runtime/package/file_ops_win.h"
+#include "runtime/base/file_ops_win.h"
 
 HANDLE openFile(const char* path, int mode) {
     DWORD access = GENERIC_READ, share = FILE_SHARE_READ;

@@ -1,9 +1,8 @@
-// The runtime links no C runtime DLL: this file is its process entry and the
-// few C library functions that the compiler, zlib and libbzip2 call. Only the
-// runtime executable links it; the test executables keep the normal C runtime.
+// The runtime and the uninstaller link no C runtime DLL: these are the few C
+// library functions that the compiler, zlib and libbzip2 call. Each program
+// names its own entry; the test executables keep the normal C runtime.
 #include <windows.h>
 #include <stddef.h>
-#include "runtime/startup/startup.h"
 
 extern "C" {
 
@@ -62,26 +61,5 @@ void free(void* p) {
     if (p) HeapFree(GetProcessHeap(), 0, p);
 }
 void abort() { ExitProcess(DWORD(-1)); }
-
-// The command line without the program name, as WinMain would receive it.
-static const char* argumentsOf(const char* line) {
-    if (*line == '"') {
-        ++line;
-        while (*line && *line != '"') ++line;
-        if (*line) ++line;
-    } else {
-        while (*line && *line != ' ' && *line != '\t') ++line;
-    }
-    while (*line == ' ' || *line == '\t') ++line;
-    return line;
-}
-
-void WINAPI pavoStart() {
-    STARTUPINFOA startup;
-    startup.cb = sizeof startup;
-    GetStartupInfoA(&startup);
-    int show = startup.dwFlags & STARTF_USESHOWWINDOW ? startup.wShowWindow : SW_SHOWDEFAULT;
-    ExitProcess(DWORD(runInstaller(GetModuleHandleA(nullptr), argumentsOf(GetCommandLineA()), show)));
-}
 
 }  // extern "C"

@@ -1,13 +1,13 @@
 // Pending renames: MoveFileExA on Windows NT, WININIT.INI on the 95 family.
-#include "runtime/startup/deferred_replace_win.h"
+#include "runtime/engine/deferred_replace_win.h"
 
 #include <windows.h>
 
-#include "runtime/engine/buffers.h"
-#include "runtime/engine/path_logic.h"
-#include "runtime/engine/wininit_text.h"
-#include "runtime/package/file_ops_win.h"
-#include "runtime/startup/installer_state.h"
+#include "runtime/base/buffers.h"
+#include "runtime/base/path_logic.h"
+#include "runtime/base/wininit_text.h"
+#include "runtime/base/file_ops_win.h"
+#include "runtime/state/installer_state.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr const char RENAME_SECTION[] = "Rename";
 // has none (it does not exist) is used as it is.
 void shortForm(const char* path, char* out) {
     DWORD n = GetShortPathNameA(path, out, PATH_CAPACITY);
-    if (n == 0 || n >= PATH_CAPACITY) lstrcpynA(out, path, PATH_CAPACITY);
+    if (n == 0 || n >= PATH_CAPACITY) copyTruncated(out, PATH_CAPACITY, path);
 }
 
 bool iniPath(char* out) {

@@ -1,6 +1,6 @@
 // Heap buffers on the process heap.
 #include <windows.h>
-#include "runtime/engine/buffers.h"
+#include "runtime/base/buffers.h"
 
 static bool allocate(size_t size, void** out, DWORD flags) {
     HANDLE heap = GetProcessHeap();

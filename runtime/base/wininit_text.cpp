@@ -1,5 +1,5 @@
 // Placeholder key replacement in WININIT.INI's text.
-#include "runtime/engine/wininit_text.h"
+#include "runtime/base/wininit_text.h"
 
 #include <string.h>
 

@@ -1,0 +1,64 @@
+# Fails the build when a runtime folder includes a folder above it in the
+# layer order, when the uninstaller includes any runtime folder but base/, or
+# when format/ includes anything of the programs. Run as cmake -DROOT=... -P.
+set(order base state text package uninstall_log engine wizard startup)
+set(errors "")
+
+function(check_file file allowed_rank)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+    set(bad "")
+    if(included MATCHES "^runtime/([a-z_]+)/")
+      set(folder ${CMAKE_MATCH_1})
+      if(NOT folder STREQUAL "resources")
+        list(FIND order ${folder} rank)
+        if(rank EQUAL -1 OR rank GREATER allowed_rank)
+          set(bad yes)
+        endif()
+      endif()
+    elseif(included MATCHES "^(tool|uninstaller|tests)/")
+      set(bad yes)
+    endif()
+    if(bad)
+      file(RELATIVE_PATH rel ${ROOT} ${file})
+      set(errors "${errors}\n  ${rel} includes ${included}" PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
+# A folder may use its own rank and every rank below it.
+foreach(folder ${order})
+  list(FIND order ${folder} rank)
+  file(GLOB_RECURSE sources ${ROOT}/runtime/${folder}/*.cpp ${ROOT}/runtime/${folder}/*.h)
+  foreach(f ${sources})
+    check_file(${f} ${rank})
+  endforeach()
+endforeach()
+
+# The uninstaller shares only the bottom folder (rank 0) with the runtime; its
+# own includes are fine.
+file(GLOB_RECURSE sources ${ROOT}/uninstaller/*.cpp ${ROOT}/uninstaller/*.h)
+foreach(f ${sources})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"runtime/")
+  foreach(line ${lines})
+    if(NOT line MATCHES "\"runtime/base/")
+      file(RELATIVE_PATH rel ${ROOT} ${f})
+      set(errors "${errors}\n  ${rel}: ${line} (the uninstaller may use format/ and runtime/base/ only)")
+    endif()
+  endforeach()
+endforeach()
+
+# The byte layouts stand alone.
+file(GLOB_RECURSE sources ${ROOT}/format/*.cpp ${ROOT}/format/*.h)
+foreach(f ${sources})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(runtime|tool|uninstaller)/")
+  foreach(line ${lines})
+    file(RELATIVE_PATH rel ${ROOT} ${f})
+    set(errors "${errors}\n  ${rel}: ${line} (format/ includes nothing of the programs)")
+  endforeach()
+endforeach()
+
+if(errors)
+  message(FATAL_ERROR "Layer order broken (base < state < text < package < uninstall_log < engine < wizard < startup):${errors}")
+endif()

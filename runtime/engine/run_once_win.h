@@ -1,0 +1,8 @@
+// Commands registered to run once at the next start of Windows.
+#pragma once
+
+// Writes command under the first free RunOnce value name ("MirelLaunch" and
+// three digits) from runOnceCounter on; false when the key cannot be opened or
+// all 100 names are taken. Finalisation and the after-restart registration
+// share the counter, so the names of one run never collide.
+bool addRunOnceCommand(const char* command);

@@ -1,0 +1,9 @@
+// Text lookup in the current language block.
+#include "runtime/text/text_lookup.h"
+
+#include "runtime/state/installer_state.h"
+
+const char* getText(unsigned group, unsigned index) {
+    if (!state.currentLanguageBlock) return emptyText;
+    return getBlockText(state.currentLanguageBlock, group, index);
+}
