@@ -6,7 +6,7 @@
 //   HWND main = waitForTop("PavoClass", pid, 10000);
 //   HWND page = waitFor([&] { return findControl(main, IDC_LICENCE_TEXT); }, 5000);
 //   EXPECT_FALSE(isEnabled(findControl(main, IDC_NEXT)));
-//   click(main, IDC_AGREE);                    // found below main, wherever it lies
+//   ASSERT_TRUE(click(main, IDC_AGREE));       // found below main, wherever it lies
 //   EXPECT_TRUE(waitUntil([&] { return isEnabled(findControl(main, IDC_NEXT)); }, 5000));
 #pragma once
 #include <windows.h>
@@ -42,6 +42,8 @@ HWND waitForTop(const char* cls, DWORD pid, DWORD ms);
 // The control with this id anywhere below `window`, child dialogs (wizard
 // pages) included; the visible one first when several share the id.
 HWND findControl(HWND window, int id);
+// The visible window of that class anywhere below `window` (a page's dialog).
+HWND findChild(HWND window, const char* cls);
 
 // ---- Reading ----------------------------------------------------------------
 // The text as the window's own thread answers WM_GETTEXT (rich edits too);
@@ -66,6 +68,6 @@ bool clickButton(HWND button);
 bool typeText(HWND control, const std::string& text);
 // Posts WM_CLOSE, as the close box of the title bar does.
 bool closeWindow(HWND window);
-// Returns once the window's thread has handled everything posted to it before.
-bool sync(HWND window);
 bool waitGone(HWND window, DWORD ms);
+// No "sync": a message sent to a thread overtakes those posted to it, so a
+// round trip proves nothing about a click. Wait for what the click changes.

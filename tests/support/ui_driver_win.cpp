@@ -19,6 +19,18 @@ BOOL CALLBACK collectTop(HWND h, LPARAM l) {
     return TRUE;
 }
 
+struct ClassSearch {
+    const char* cls;
+    HWND found;
+};
+
+BOOL CALLBACK findOfClass(HWND h, LPARAM l) {
+    ClassSearch* s = reinterpret_cast<ClassSearch*>(l);
+    if (!IsWindowVisible(h) || lstrcmpiA(className(h).c_str(), s->cls) != 0) return TRUE;
+    s->found = h;
+    return FALSE;
+}
+
 struct ControlSearch {
     int id;
     HWND visible, any;
@@ -58,6 +70,13 @@ HWND findControl(HWND window, int id) {
     ControlSearch search{id, nullptr, nullptr};
     EnumChildWindows(window, collectControl, LPARAM(&search));   // every descendant
     return search.visible ? search.visible : search.any;
+}
+
+HWND findChild(HWND window, const char* cls) {
+    if (!window) return nullptr;
+    ClassSearch search{cls, nullptr};
+    EnumChildWindows(window, findOfClass, LPARAM(&search));
+    return search.found;
 }
 
 std::string windowText(HWND window) {
@@ -107,11 +126,6 @@ bool typeText(HWND control, const std::string& text) {
 }
 
 bool closeWindow(HWND window) { return window && PostMessageA(window, WM_CLOSE, 0, 0); }
-
-bool sync(HWND window) {
-    DWORD_PTR r = 0;
-    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, ANSWER_MS, &r) != 0;
-}
 
 bool waitGone(HWND window, DWORD ms) {
     return waitUntil([&] { return !IsWindow(window); }, ms);
