@@ -15,7 +15,8 @@ BOOL CALLBACK collectTop(HWND h, LPARAM l) {
     TopSearch* s = reinterpret_cast<TopSearch*>(l);
     DWORD p = 0;
     GetWindowThreadProcessId(h, &p);
-    if ((!s->pid || p == s->pid) && IsWindowVisible(h) && (!s->cls || lstrcmpiA(className(h).c_str(), s->cls) == 0)) s->found.push_back(h);
+    if ((!s->pid || p == s->pid) && IsWindowVisible(h) && (!s->cls || lstrcmpiA(className(h).c_str(), s->cls) == 0))
+        s->found.push_back(h);
     return TRUE;
 }
 
