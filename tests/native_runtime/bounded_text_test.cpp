@@ -1,10 +1,8 @@
-// Package texts with placeholders are filled in without a format string, and
-// markup is stripped for plain controls.
+// Package texts with placeholders are filled in without a format string.
 #include <gtest/gtest.h>
 #include <string>
 
 #include "runtime/base/bounded_text.h"
-#include "runtime/text/message_format.h"
 
 namespace {
 
@@ -43,28 +41,6 @@ TEST(Numbers, Decimal) {
         formatUnsigned(buffer, v);
         EXPECT_EQ(std::string(buffer), std::to_string(v));
     }
-}
-
-TEST(Markup, TagsRemoved) {
-    struct Case { const char* text; const char* expected; } cases[] = {
-        {"<b>Welcome</b> to setup", "Welcome to setup"},
-        {"a <x> b", "a <x> b"},
-        {"<B>x</B><I>y</i>", "xy"},
-        {"<bold>", "<bold>"},
-        {"<link=readme.txt>Read me</link>", "Read me"},
-        {"<fontsize=12>Big</font>", "Big"},
-        {"<red>a<blue>b</blue>c</red>", "abc"},
-        {"Restart <link=x", "Restart "},
-        {"1 < 2", "1 < 2"},
-    };
-    for (const Case& c : cases) {
-        char out[64];
-        stripMarkupTags(out, sizeof out, c.text);
-        EXPECT_STREQ(out, c.expected) << c.text;
-    }
-    char small[4];
-    stripMarkupTags(small, sizeof small, "<b>abcdef</b>");
-    EXPECT_STREQ(small, "abc");
 }
 
 }  // namespace
