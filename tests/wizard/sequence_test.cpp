@@ -80,7 +80,7 @@ TEST_P(Sequence, Cases) {
                 << "caption: " << setup.caption();
         } else if (t == 'n' || t == 'b' || t == 'x') {
             int id = t == 'n' ? IDOK : t == 'b' ? 1045 : IDCANCEL;
-            ASSERT_TRUE(waitUntil([&] { return clickWindow(setup.control(id)); }, 5000)) << "cannot click " << t;
+            ASSERT_TRUE(waitUntil([&] { return clickButton(setup.control(id)); }, 5000)) << "cannot click " << t;
         } else if (t == '!') {
             HWND button = setup.control(token[1] == 'b' ? 1045 : IDOK);
             ASSERT_TRUE(button);
@@ -122,7 +122,7 @@ TEST(Wizard, ASecondInstanceBringsTheFirstForward) {
     ASSERT_TRUE(second.ended(10000));
     EXPECT_EQ(second.finish("second instance"), 0);
     EXPECT_TRUE(first.waitForPage("P0"));
-    ASSERT_TRUE(clickWindow(first.control(IDCANCEL)));
+    ASSERT_TRUE(clickButton(first.control(IDCANCEL)));
     answerBox(first, EXIT_QUESTION, IDYES);
     answerBox(first, CANCELLED_NOTE, IDOK);
     ASSERT_TRUE(first.ended());
@@ -147,7 +147,7 @@ TEST(Wizard, ASilentPackageShowsItsWizardOnlyWithV) {
     Installer shown;
     ASSERT_TRUE(shown.start(exe, "/V"));
     ASSERT_TRUE(shown.waitForPage("P0"));
-    ASSERT_TRUE(clickWindow(shown.control(IDCANCEL)));
+    ASSERT_TRUE(clickButton(shown.control(IDCANCEL)));
     answerBox(shown, EXIT_QUESTION, IDYES);
     answerBox(shown, CANCELLED_NOTE, IDOK);
     ASSERT_TRUE(shown.ended());
