@@ -9,7 +9,7 @@ build=$root/build/fuzz
 saved=$root/tests/fuzz/corpus
 max_len=4096          # saved inputs stay a few KB at most
 max_saved=40          # and a few dozen per target
-targets="fuzz_records fuzz_language"
+targets="fuzz_records fuzz_language fuzz_markup"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPAVO_FUZZ=ON >/dev/null

@@ -3,7 +3,10 @@
 #include <commctrl.h>
 #include <ole2.h>
 #include "runtime/base/buffers.h"
+#include "runtime/engine/engine.h"
+#include "runtime/package/path_variables.h"
 #include "runtime/state/installer_state.h"
+#include "runtime/text/markup_win.h"
 
 static bool bringOtherInstanceForward() {
     HWND other = FindWindowA(MAIN_WINDOW_CLASS, nullptr);
@@ -27,6 +30,9 @@ int startUp(HINSTANCE instance) {
     state.launchAtEnd = true;
     state.previewPage = NO_PREVIEW_PAGE;
     state.volumeHandle = INVALID_HANDLE_VALUE;
+    // Links open through the engine, which the text layer cannot name.
+    markupHooks.expandPath = expandPathVariables;
+    markupHooks.openDocument = openDocument;
 
     OSVERSIONINFOA version;
     version.dwOSVersionInfoSize = sizeof version;
@@ -57,6 +63,7 @@ int startUp(HINSTANCE instance) {
 }
 
 void shutDown() {
+    clearLinks();
     for (char** buffer : pathBuffers) releaseBuffer(buffer);
     if (state.richEditLibrary) FreeLibrary(state.richEditLibrary);
     state.richEditLibrary = nullptr;

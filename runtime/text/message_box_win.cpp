@@ -6,7 +6,7 @@
 #include "runtime/resources/resource_ids.h"
 #include "runtime/state/installer_state.h"
 #include "runtime/base/bounded_text.h"
-#include "runtime/text/message_format.h"
+#include "runtime/text/markup_win.h"
 
 int showMessage(const char* text, UINT type) {
     HWND owner = state.frameDialog ? state.frameDialog : state.mainWindow;
@@ -40,15 +40,13 @@ void setChildFonts(HWND window, HFONT font) {
 static INT_PTR onInitRestartPrompt(HWND dialog) {
     setChildFonts(dialog, state.wizardFont);
     SetWindowTextA(dialog, getText(GROUP_MESSAGES, MSG_TITLE));
-    SetDlgItemTextA(dialog, IDOK, getText(GROUP_BUTTONS, BUTTON_RESTART));
-    SetDlgItemTextA(dialog, IDCANCEL, getText(GROUP_BUTTONS, BUTTON_EXIT));
-    char plain[ERROR_MESSAGE_CAPACITY];
-    stripMarkupTags(plain, sizeof plain, getText(GROUP_FINISH, FINISH_RESTART));
-    SetDlgItemTextA(dialog, IDC_RESTART_TEXT, plain);
+    SetDlgItemTextA(dialog, IDOK, getText(GROUP_BUTTONS, CAPTION_RESTART));
+    SetDlgItemTextA(dialog, IDCANCEL, getText(GROUP_BUTTONS, CAPTION_EXIT));
+    renderMarkup(GetDlgItem(dialog, IDC_RESTART_TEXT), getText(GROUP_FINISH, FINISH_RESTART));
     return TRUE;
 }
 
-INT_PTR CALLBACK restartPromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK restartPromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: return onInitRestartPrompt(dialog);
     case WM_COMMAND:
@@ -58,5 +56,5 @@ INT_PTR CALLBACK restartPromptProc(HWND dialog, UINT message, WPARAM wParam, LPA
         }
         break;
     }
-    return FALSE;
+    return commonNotify(dialog, message, wParam, lParam);
 }

@@ -1,5 +1,6 @@
 // Writes the seed inputs of the fuzz targets from the package writer:
-// make_seeds OUTDIR creates OUTDIR/fuzz_records/seed_* and OUTDIR/fuzz_language/seed_*.
+// make_seeds OUTDIR creates OUTDIR/fuzz_records/seed_*, OUTDIR/fuzz_language/seed_*
+// and OUTDIR/fuzz_markup/seed_*.
 #include <stdio.h>
 #include <string.h>
 
@@ -10,6 +11,7 @@
 #include "format/records.h"
 #include "format/writer/package_writer.h"
 #include "record_walk.h"
+#include "tests/native_runtime/markup_cases.h"
 
 namespace fs = std::filesystem;
 
@@ -133,5 +135,13 @@ int main(int argc, char** argv) {
     sparse.presentEmptyStrings = true;
     sparse.registryValue.clear();
     writeSeed("fuzz_language", "sparse", buildLanguageBlock(sparse));
+
+    // The parser's table of texts; the first byte picks the line-break counting.
+    int n = 0;
+    for (const MarkupCase& c : markupCases) {
+        Bytes text{uint8_t(n % 2 ? 0x2A : 0x01)};
+        text.insert(text.end(), c.text, c.text + strlen(c.text));
+        writeSeed("fuzz_markup", std::to_string(n++), text);
+    }
     return 0;
 }
