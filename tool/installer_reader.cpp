@@ -61,6 +61,7 @@ std::string recordTypeName(uint16_t type) {
     case RECORD_UNINSTALLER: return "Uninstaller";
     case RECORD_SCREEN_SIZES: return "ScreenSizeTable";
     case RECORD_REGISTRY_LIST: return "RegistryEntryList";
+    case RECORD_HEAD_CHECK: return "HeadCheck";
     case END_RECORD: return "End";
     default: return "unknown";
     }
@@ -145,6 +146,35 @@ void readRecords(Installer& in) {
     }
 }
 
+// The runtime's first test: the head check, when the package has one, over
+// everything from the record after it to the data area. A package of an
+// older tool has none; a damaged head is refused before any record is read.
+void checkHead(Installer& in) {
+    uint64_t at = in.markerOffset + PACKAGE_MARKER_SIZE;
+    uint8_t h[RECORD_HEADER_SIZE + head_check::SIZE];
+    if (at + RECORD_HEADER_SIZE > in.fileSize || !readFileRange(in.path, at, RECORD_HEADER_SIZE, h)) return;
+    PackageRecordHeader header = decodeRecordHeader(h);
+    int frame = classifyHeadCheck(header.type, header.flags, header.size);
+    if (frame == HEAD_CHECK_ABSENT) return;
+    const std::string damaged = in.path + ": the header records are damaged (their head check does not match)";
+    if (frame == HEAD_CHECK_DAMAGED || at + sizeof h > in.fileSize || !readFileRange(in.path, at, sizeof h, h))
+        throw ToolError(EXIT_DAMAGED, damaged);
+    uint64_t left = getU32(h + RECORD_HEADER_SIZE + head_check::LENGTH);
+    at += sizeof h;
+    if (left > in.fileSize - at) throw ToolError(EXIT_DAMAGED, damaged);
+    uLong sum = adler32(0, nullptr, 0);
+    Bytes chunk(CHUNK);
+    for (; left > 0;) {
+        size_t n = size_t(std::min<uint64_t>(left, CHUNK));
+        if (!readFileRange(in.path, at, n, chunk.data())) throw ToolError(EXIT_INPUT, in.path + ": cannot read");
+        sum = adler32(sum, chunk.data(), uInt(n));
+        at += n;
+        left -= n;
+    }
+    if (sum != getU32(h + RECORD_HEADER_SIZE + head_check::SUM)) throw ToolError(EXIT_DAMAGED, damaged);
+    in.headCheckEnd = at;
+}
+
 // Lists belong to the language block before them.
 void groupLanguages(Installer& in) {
     for (const RecordInfo& r : in.records) {
@@ -164,7 +194,11 @@ Installer readInstaller(const std::string& path) {
     in.path = path;
     if (!fileSize(path, in.fileSize)) throw ToolError(EXIT_INPUT, path + ": cannot read");
     in.markerOffset = findMarker(path, in.fileSize);
+    checkHead(in);
     readRecords(in);
+    // The check covers exactly the head: its records end where it said.
+    if (in.headCheckEnd && in.headCheckEnd != in.lengthFieldOffset + 4)
+        throw ToolError(EXIT_DAMAGED, path + ": the header records are damaged (their head check does not match)");
     groupLanguages(in);
     return in;
 }
