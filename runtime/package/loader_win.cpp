@@ -271,7 +271,8 @@ bool loadPackage() {
     if (seekTo(file, state.recordsStart) != INVALID_SET_FILE_POINTER) readRecords(load);
     else load.error = 1;
     closeFile(file);
-    if (head == HEAD_CHECK_DAMAGED || (head == HEAD_CHECK_PRESENT && state.dataAreaStart != headEnd)) load.damaged = true;
+    bool headDamaged = head == HEAD_CHECK_DAMAGED || (head == HEAD_CHECK_PRESENT && state.dataAreaStart != headEnd);
+    if (headDamaged) load.damaged = true;
 
     // A package that fails to read or decode is as damaged as one that fails
     // its checks: once a language is loaded, the user is told so in its words.
@@ -288,8 +289,11 @@ bool loadPackage() {
     if (state.languageCount > 0)
         selectLanguage(load.previewLanguage < state.languageCount ? load.previewLanguage : 0);
     if (load.complete && !load.damaged) return true;
+    // A damaged head whose appearance block is lost cannot say that the run
+    // is not silent: nobody may be there to answer.
     const char* text = getText(GROUP_MESSAGES, MSG_DAMAGED_PACKAGE);
-    if (text[0] && !state.silentMode) showMessage(text, MB_ICONINFORMATION);
+    if (text[0] && !state.silentMode && !(headDamaged && !state.appearanceBlockData))
+        showMessage(text, MB_ICONINFORMATION);
     return false;
 }
 

@@ -152,6 +152,17 @@ TEST(DamagedPackage, AFlippedBitAnywhereInTheHeadIsDamage) {
         EXPECT_LE(outcome.boxes.size(), 1u);
         EXPECT_FALSE(fileExists(installed)) << "nothing of a damaged head is installed";
     }
+    // The silent appearance block's type flipped: the block is skipped as an
+    // unknown record, the language still loads, and the damaged head cannot
+    // say that anybody is there to read a message.
+    Bytes lost = good;
+    lost[first + 16] ^= 0x10;
+    std::string lostExe = workFile("appearance lost.exe");
+    writeFile(lostExe, lost);
+    Outcome silent = runInstaller(commandLine(lostExe));
+    EXPECT_EQ(silent.exitCode, -1);
+    EXPECT_TRUE(silent.boxes.empty());
+
     // Whole, with and without the check (as an older tool wrote it), it installs.
     for (bool headCheck : {true, false}) {
         SCOPED_TRACE(headCheck ? "with its head check" : "without a head check");
