@@ -107,7 +107,7 @@ TEST_F(SilentInstall, DestinationOnAFullOrMissingDrive) {
     huge.insert(huge.begin(), file("first.txt", "first"));
     if (available.QuadPart < (uint64_t(4) << 40)) {
         EXPECT_EQ(install(product(huge)).exitCode, 11);
-        EXPECT_FALSE(fileExists(app + "\\first.txt"));
+        EXPECT_FALSE(fileExists(app)) << "the destination made for the check goes again";
     }
 
     DWORD drives = GetLogicalDrives();
