@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "format/install_names.h"
+
 namespace {
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
@@ -22,25 +24,15 @@ LogText readText(ByteCursor& c) {
 
 bool hasNul(LogText t) { return t.length && memchr(t.at, 0, t.length) != nullptr; }
 
-// One path component: Windows strips trailing dots and spaces, so "..", ". ."
-// and "a." would not name what they say; '/' is a separator too. DBCS trail
-// bytes may be 0x5C, which only makes these checks stricter, never looser.
-bool validComponent(const char* at, size_t n) {
-    if (n == 0 || at[n - 1] == '.' || at[n - 1] == ' ') return false;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ch = static_cast<unsigned char>(at[i]);
-        if (ch < 0x20 || ch == '/' || ch == '*' || ch == '?' || ch == ':' || ch == '\\') return false;
-    }
-    return true;
-}
-
-// Components separated by single backslashes, each valid; at least `minimum` of them.
+// Components separated by single backslashes, each one an installation may
+// create (DBCS trail bytes may be 0x5C, which only makes this stricter); at
+// least `minimum` of them.
 bool validComponents(const char* at, size_t n, int minimum) {
     int count = 0;
     size_t start = 0;
     for (size_t i = 0; i <= n; ++i) {
         if (i < n && at[i] != '\\') continue;
-        if (!validComponent(at + start, i - start)) return false;
+        if (!isInstallComponent(at + start, i - start)) return false;
         ++count;
         start = i + 1;
     }
@@ -185,7 +177,7 @@ int classifyLogFolder(LogText f) {
     return LOG_FOLDER_BAD;
 }
 
-bool validLogName(LogText name) { return !hasNul(name) && validComponent(name.at, name.length); }
+bool validLogName(LogText name) { return !hasNul(name) && isInstallComponent(name.at, name.length); }
 
 bool validRegistryKey(uint32_t root, LogText key, bool wholeTree) {
     if (hasNul(key) || key.length == 0 || key.length >= LOG_KEY_CAPACITY) return false;
