@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "format/install_names.h"
 #include "format/records.h"
 #include "tool/ansi.h"
 #include "tool/build_parts.h"
 #include "tool/errors.h"
 #include "tool/file_util.h"
 #include "tool/glob.h"
+#include "tool/install_paths.h"
 #include "tool/pe_version.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +62,52 @@ void setShortcutStrings(ItemSpec& it, const Shortcut& group, const Shortcut& des
     it.strings[6] = desktop.arguments;
     it.strings[7] = desktop.icon;
     it.iconIndex = group.iconIndex;
+}
+
+// The item's name below its destination, in the package's code page; a name
+// Windows would not install as it stands is refused.
+std::string itemName(const FileRule& rule, const GlobMatch& m) {
+    std::string name = m.relative;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    std::string ansiName, bad;
+    // Names on disk are UTF-8 here; the package holds code page 1252.
+    if (!utf8ToAnsi(name, ansiName, bad))
+        throw ToolError(EXIT_LIMIT, rule.place + ": file name \"" + name + "\" holds " + bad);
+    if (std::string why = containedPathFault(ansiName); !why.empty())
+        throw ToolError(EXIT_LIMIT, rule.place + ": \"" + m.path + "\" cannot be installed under its name: " + why);
+    return rule.destination.empty() ? ansiName : rule.destination + "\\" + ansiName;
+}
+
+// The longest destination among the languages that install this rule.
+size_t installFolderLength(const Project& p, const std::vector<int>& only) {
+    size_t longest = 0;
+    for (size_t li = 0; li < p.languages.size(); ++li)
+        if (only.empty() || std::find(only.begin(), only.end(), int(li)) != only.end())
+            longest = std::max(longest, referenceLength(p.languages[li].block.defaultDirectory, 0));
+    return longest;
+}
+
+// Every path an item makes, its shortcuts' included, fits INSTALL_PATH_LIMIT
+// on a standard Windows: the runtime refuses a longer one, and the log could not hold it.
+void checkInstalledLengths(const Project& p, const std::string& place, const ItemSpec& it,
+                           const std::vector<int>& languages, const Shortcut& group, const Shortcut& desktop) {
+    size_t installDir = installFolderLength(p, languages);
+    const std::string& fileName = it.strings[0];
+    size_t folder = it.destinationKind == DEST_CUSTOM ? referenceLength(it.strings[9], installDir)
+                                                      : kindFolderLength(it.destinationKind, installDir);
+    size_t slash = fileName.find_last_of('\\', fileName.size() > 1 ? fileName.size() - 2 : 0);
+    size_t name = it.destinationKind == DEST_INSTALL_PATH || slash == std::string::npos ? fileName.size()
+                                                                                         : fileName.size() - slash - 1;
+    if (it.flags & ITEM_NOT_COPIED) {
+        folder = 2;   // beside setup.exe: a drive at least
+        name = fileName.size();
+    }
+    auto check = [&](const std::string& what, size_t length) {
+        if (length > INSTALL_PATH_LIMIT) throw ToolError(EXIT_LIMIT, place + ": " + tooLongText(what, length));
+    };
+    check(fileName, folder + 1 + name);
+    for (const std::string& g : group.groups) check(g + "\\" + group.name, groupFolderLength(g) + 1 + group.name.size());
+    if (!desktop.name.empty()) check(desktop.name, DESKTOP_LENGTH + 1 + desktop.name.size());
 }
 
 // FILETIMEs for ITEM_SET_TIMES: SOURCE_DATE_EPOCH when set (reproducible
@@ -131,10 +179,11 @@ void planUninstallerItems(const Project& p, ItemPlan& plan) {
         item.desc.strings.assign(9, "");
         item.desc.strings[0] = u.fileName;
         setShortcutStrings(item.desc, u.group, Shortcut());
+        checkInstalledLengths(p, u.place, item.desc, {int(li)}, u.group, Shortcut());
     }
 }
 
-PlannedItem folderItem(const FileRule& rule) {
+PlannedItem folderItem(const Project& p, const FileRule& rule) {
     PlannedItem pi;
     pi.place = rule.place;
     pi.desc.flags = rule.flags;
@@ -142,22 +191,8 @@ PlannedItem folderItem(const FileRule& rule) {
     pi.desc.strings.assign(rule.kind == DEST_CUSTOM ? 10 : 9, "");
     pi.desc.strings[0] = rule.destination + "\\";
     if (rule.kind == DEST_CUSTOM) pi.desc.strings[9] = rule.customFolder;
+    checkInstalledLengths(p, rule.place, pi.desc, rule.languages, Shortcut(), Shortcut());
     return pi;
-}
-
-// The item's name below its destination, in the package's code page.
-std::string itemName(const FileRule& rule, const GlobMatch& m) {
-    std::string name = m.relative;
-    std::replace(name.begin(), name.end(), '/', '\\');
-    std::string ansiName, bad;
-    // Names on disk are UTF-8 here; the package holds code page 1252.
-    if (!utf8ToAnsi(name, ansiName, bad))
-        throw ToolError(EXIT_LIMIT, rule.place + ": file name \"" + name + "\" holds " + bad);
-    std::string full = rule.destination.empty() ? ansiName : rule.destination + "\\" + ansiName;
-    if (full.size() >= size_t(PATH_CAPACITY))
-        throw ToolError(EXIT_LIMIT, rule.place + ": \"" + full.substr(0, 40) +
-                                        "...\" is longer than a 260-character path allows");
-    return full;
 }
 
 void setVersion(const FileRule& rule, const GlobMatch& m, ItemSpec& it) {
@@ -172,7 +207,7 @@ void setVersion(const FileRule& rule, const GlobMatch& m, ItemSpec& it) {
     it.languageId = v.languageId;
 }
 
-PlannedItem fileItem(const FileRule& rule, const GlobMatch& m, DataSources& sources) {
+PlannedItem fileItem(const Project& p, const FileRule& rule, const GlobMatch& m, DataSources& sources) {
     PlannedItem pi;
     pi.place = rule.place;
     pi.sourcePath = m.path;
@@ -184,6 +219,7 @@ PlannedItem fileItem(const FileRule& rule, const GlobMatch& m, DataSources& sour
     setShortcutStrings(it, rule.group, rule.desktop);
     it.strings[8] = rule.runArguments;
     if (rule.kind == DEST_CUSTOM) it.strings[9] = rule.customFolder;
+    checkInstalledLengths(p, rule.place, it, rule.languages, rule.group, rule.desktop);
     if (!(rule.flags & ITEM_NOT_COPIED)) pi.source = sources.file(m.path, rule.method, rule.level);
     if (rule.flags & (ITEM_CHECK_VERSION | ITEM_CHECK_LANGUAGE)) setVersion(rule, m, it);
     if (rule.flags & ITEM_SET_TIMES) {
@@ -197,13 +233,13 @@ PlannedItem fileItem(const FileRule& rule, const GlobMatch& m, DataSources& sour
 }
 
 std::vector<PlannedItem> ruleItems(const Project& p, const FileRule& rule, DataSources& sources) {
-    if (rule.folder) return {folderItem(rule)};
+    if (rule.folder) return {folderItem(p, rule)};
     std::vector<GlobMatch> matches = expandGlob(p.folder, rule.pattern, rule.base, rule.place);
     if ((!rule.group.name.empty() || !rule.desktop.name.empty()) && matches.size() != 1)
         throw ToolError(EXIT_PROJECT, rule.place + ": a shortcut needs a source that matches exactly one file (\"" +
                                           rule.pattern + "\" matches " + std::to_string(matches.size()) + ")");
     std::vector<PlannedItem> out;
-    for (const GlobMatch& m : matches) out.push_back(fileItem(rule, m, sources));
+    for (const GlobMatch& m : matches) out.push_back(fileItem(p, rule, m, sources));
     return out;
 }
 

@@ -23,6 +23,9 @@ std::string toAnsi(const TableReader& t, const std::string& key, const std::stri
 std::string ansiText(TableReader& t, const std::string& key, const std::string& fallback = "");
 // A Windows path component of the package: backslashes, at most 259 characters.
 std::string packagePath(TableReader& t, const std::string& key, const std::string& value);
+// A package path below its folder that keeps the installation's name rules
+// (tool/install_paths.h), or an error at the key; trailing backslashes dropped.
+std::string containedPath(TableReader& t, const std::string& key, const std::string& value);
 uint32_t colour(TableReader& t, const std::string& key, uint32_t fallback);
 std::string resolvePath(const ProjectContext& c, const std::string& p);
 // A file the project names: it must exist now.

@@ -6,6 +6,7 @@
 #include "format/records.h"
 #include "tool/ansi.h"
 #include "tool/errors.h"
+#include "tool/install_paths.h"
 #include "tool/project_parts.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +33,15 @@ std::string packagePath(TableReader& t, const std::string& key, const std::strin
     if (p.size() >= size_t(PATH_CAPACITY))
         t.fail(key, "\"" + p.substr(0, 40) + "...\" is " + std::to_string(p.size()) +
                         " characters; a path holds at most 259", EXIT_LIMIT);
+    return p;
+}
+
+std::string containedPath(TableReader& t, const std::string& key, const std::string& value) {
+    std::string p = packagePath(t, key, value);
+    while (!p.empty() && p.back() == '\\') p.pop_back();
+    if (std::string why = containedPathFault(p); !why.empty())
+        t.fail(key, "\"" + p + "\" cannot be installed: " + why + "; a path below the destination has no \"..\", "
+                    "drive or leading backslash");
     return p;
 }
 
@@ -92,14 +102,22 @@ Shortcut shortcut(TableReader& parent, const std::string& key, bool program) {
     std::optional<std::string> name = t->text("name");
     if (!name || name->empty()) t->fail("name", "a shortcut needs a name");
     s.name = packagePath(*t, "name", toAnsi(*t, "name", *name));
-    if (s.name.find('\\') != std::string::npos) t->fail("name", "a shortcut name is a file name, without folders");
     if (s.name.find('.') == std::string::npos) s.name += ".lnk";
+    if (std::string why = fileNameFault(s.name); !why.empty())
+        t->fail("name", "\"" + s.name + "\" cannot be a shortcut's name: " + why);
     s.arguments = ansiText(*t, "arguments");
     s.icon = packagePath(*t, "icon", ansiText(*t, "icon"));
     if (program) {
         for (const std::string& g : t->texts("groups").value_or(std::vector<std::string>{})) {
             std::string group = packagePath(*t, "groups", toAnsi(*t, "groups", g));
             if (group.find(';') != std::string::npos) t->fail("groups", "a group name cannot hold \";\"");
+            std::string special = group;
+            for (char& c : special) c = char(tolower(static_cast<unsigned char>(c)));
+            // Anything else is a folder below Programs, and must stay there.
+            if (special != "#start menu#" && special != "#startup#") {
+                if (std::string why = containedPathFault(group); !why.empty())
+                    t->fail("groups", "\"" + group + "\" is not a folder below the Start menu's Programs: " + why);
+            }
             s.groups.push_back(group);
         }
         s.iconIndex = uint16_t(t->integer("icon_index", 0, 65535).value_or(0));

@@ -22,6 +22,11 @@ std::vector<BadProject> badProjects() {
                                            std::string(300, 'd') + "\"\n";
     static const std::string tooLongPath = "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\ndestination = \"" +
                                            LONG_NAME + "\"\n";
+    // 18 characters of destination ("#Program Files#" counts as C:\Program Files), then
+    // 1 + 235 + 1 + 5: one over the limit.
+    static const std::string installedTooLong = "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\ndestination = \"" +
+                                                std::string(235, 'd') + "\"\n";
+    static const std::string folderTooLong = "[product]\nname = \"P\"\n[[folders]]\npath = \"" + std::string(241, 'f') + "\"\n";
     static std::string seventeen = "[product]\nname = \"P\"\n";
     if (seventeen.size() < 30)
         for (int i = 0; i < 17; ++i) seventeen += "[[language]]\nname = \"L" + std::to_string(i) + "\"\n";
@@ -59,6 +64,8 @@ std::vector<BadProject> badProjects() {
         {"character outside the code page", "[product]\nname = \"Pavo \u2713\"\n", EXIT_LIMIT,
          {"bad.toml:2", "product.name", "U+2713"}},
         {"path too long", tooLongPath.c_str(), EXIT_LIMIT, {"bad.toml:5", "files[0].destination", "259"}},
+        {"installed path too long", installedTooLong.c_str(), EXIT_LIMIT, {"bad.toml:3", "files[0]", "260 characters", "259"}},
+        {"folder path too long", folderTooLong.c_str(), EXIT_LIMIT, {"bad.toml:3", "folders[0]", "261 characters", "259"}},
         {"too many languages", seventeen.c_str(), EXIT_LIMIT, {"language", "at most 16"}},
         {"installed twice", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\n[[files]]\nsource = \"sub/A.TXT\"\n",
          EXIT_PROJECT, {"bad.toml:5", "files[1]", "installed twice", "files[0]"}},
@@ -69,6 +76,35 @@ std::vector<BadProject> badProjects() {
          {"files[0]", "no version resource"}},
         {"custom kind without folder", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\nkind = \"custom\"\n",
          EXIT_PROJECT, {"bad.toml:5", "files[0].kind", "needs a folder"}},
+        // Names the runtime or the uninstaller would refuse, or Windows would change.
+        {"destination that climbs out", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\n"
+         "destination = \"..\\\\..\\\\windows\\\\system32\"\n", EXIT_PROJECT,
+         {"bad.toml:5", "files[0].destination", "\"..\" component"}},
+        {"destination with a drive", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\ndestination = \"C:\\\\windows\"\n",
+         EXIT_PROJECT, {"bad.toml:5", "files[0].destination", "names a drive"}},
+        {"destination from the root", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\ndestination = \"/windows\"\n",
+         EXIT_PROJECT, {"bad.toml:5", "files[0].destination", "starts with a backslash"}},
+        {"destination ending in a dot", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\ndestination = \"docs.\"\n",
+         EXIT_PROJECT, {"bad.toml:5", "files[0].destination", "ends in a dot or space"}},
+        {"destination that is a device", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\ndestination = \"aux\\\\x\"\n",
+         EXIT_PROJECT, {"bad.toml:5", "files[0].destination", "device name"}},
+        {"folder that climbs out", "[product]\nname = \"P\"\n[[folders]]\npath = \"logs\\\\..\\\\..\\\\x\"\n", EXIT_PROJECT,
+         {"bad.toml:4", "folders[0].path", "\"..\" component"}},
+        {"folder with a drive", "[product]\nname = \"P\"\n[[folders]]\npath = \"C:\\\\windows\"\n", EXIT_PROJECT,
+         {"bad.toml:4", "folders[0].path", "names a drive"}},
+        {"custom folder that climbs out", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\nkind = \"custom\"\n"
+         "folder = \"#Windows#\\\\..\\\\x\"\n", EXIT_PROJECT, {"bad.toml:6", "files[0].folder", "\"..\" component"}},
+        {"custom folder without a root", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\nkind = \"custom\"\n"
+         "folder = \"tools\"\n", EXIT_PROJECT, {"bad.toml:6", "files[0].folder", "folder variable"}},
+        {"shortcut group that climbs out", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\n"
+         "shortcut = { name = \"S\", groups = [\"..\\\\..\\\\Desktop\"] }\n", EXIT_PROJECT,
+         {"bad.toml:5", "groups", "below the Start menu", "\"..\" component"}},
+        {"shortcut group with a drive", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\n"
+         "shortcut = { name = \"S\", groups = [\"C:\\\\Tools\"] }\n", EXIT_PROJECT, {"bad.toml:5", "groups", "names a drive"}},
+        {"shortcut named after a device", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\n"
+         "desktop_shortcut = { name = \"nul\" }\n", EXIT_PROJECT, {"bad.toml:5", "name", "nul.lnk", "device name"}},
+        {"uninstaller outside the destination", "[product]\nname = \"P\"\n[uninstaller]\nname = \"..\\\\Uninstal.exe\"\n",
+         EXIT_PROJECT, {"bad.toml:4", "uninstaller.name", "\"..\" component"}},
         {"missing runtime", "[product]\nname = \"P\"\n[build]\nruntime = \"no-runtime.exe\"\n", EXIT_INPUT,
          {"bad.toml:4", "build.runtime", "not found"}},
     };
@@ -92,6 +128,32 @@ TEST(BadProjects, EachHasItsOwnMessageAndExitCodeAndLeavesNoOutput) {
             EXPECT_NE(std::string::npos, r.err.find(fragment)) << c.name << ": \"" << fragment << "\" not in: " << r.err;
         EXPECT_FALSE(fs::exists(dir / "out/setup.exe")) << c.name;
         EXPECT_FALSE(fs::exists(dir / "out/setup.exe.pavo-tmp")) << c.name;
+        fs::remove_all(dir);
+    }
+}
+
+// Source files whose names Windows would not install as they stand: the
+// runtime would refuse them, or install another name that the uninstaller
+// then cannot find.
+TEST(BadProjects, SourceNamesWindowsCannotHoldAreRefused) {
+    struct NameCase { const char* file; const char* says; };
+    const NameCase cases[] = {
+        {"a.", "ends in a dot or space"},        {"b ", "ends in a dot or space"},
+        {"ab:c", "holds ':'"},                    {"ctl\x01.txt", "control character"},
+        {"CON/x.txt", "device name"},             {"aux.txt", "device name"},
+        {"nul", "device name"},                   {"dir./x.txt", "ends in a dot or space"},
+        {"pipe|x", "holds '|'"},                  {"q?.txt", "holds '?'"},
+    };
+    for (const NameCase& c : cases) {
+        fs::path dir = scratchFolder() / "case";
+        writeFile(dir / "src" / c.file, "x");
+        writeFile(dir / "bad.toml", "[product]\nname = \"P\"\n[[files]]\nsource = \"src/**\"\n");
+        RunResult r = runPavo("build " + quoted(dir / "bad.toml") + " --runtime " + quoted(fakeRuntime(dir)) + " -o " +
+                                  quoted(dir / "setup.exe"), dir);
+        EXPECT_EQ(EXIT_LIMIT, r.code) << c.file << ": " << r.err;
+        for (const char* fragment : {"bad.toml:3", "files[0]", c.says})
+            EXPECT_NE(std::string::npos, r.err.find(fragment)) << c.file << ": \"" << fragment << "\" not in: " << r.err;
+        EXPECT_FALSE(fs::exists(dir / "setup.exe")) << c.file;
         fs::remove_all(dir);
     }
 }
