@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "format/install_names.h"
+#include "format/protected_keys.h"
 
 namespace {
 
@@ -40,28 +41,6 @@ bool validComponents(const char* at, size_t n, int minimum) {
 }
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Keys that other software shares: never removed as a whole, whatever a list says.
-const char* const PROTECTED_KEYS[] = {
-    "Software\\Classes",
-    "Software\\Microsoft",
-    "Software\\Microsoft\\Windows",
-    "Software\\Microsoft\\Windows\\CurrentVersion",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts",
-    "Software\\Microsoft\\Windows NT",
-    "Software\\Microsoft\\Windows NT\\CurrentVersion",
-    "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
-    "Software\\Policies",
-    "Software\\Wow6432Node",
-    "System\\CurrentControlSet",
-    "System\\CurrentControlSet\\Control",
-    "System\\CurrentControlSet\\Services",
-    "CLSID", "Interface", "TypeLib", "AppID", "Directory", "Folder", "Drive",
-};
 
 int countComponents(LogText key) {
     int n = 1;
@@ -125,12 +104,10 @@ int checkRegistryRecord(uint16_t type, ByteCursor c) {
     if (c.left != 0) return LOG_BAD_REGISTRY;
     if (a.action != LOG_DELETE_KEY && a.action != LOG_DELETE_VALUE) return LOG_BAD_REGISTRY;
     if (a.root < LOG_ROOT_FIRST || a.root > LOG_ROOT_LAST) return LOG_BAD_REGISTRY;
-    if (!validRegistryKey(a.root, a.key, a.action == LOG_DELETE_KEY)) return LOG_BAD_REGISTRY;
-    if (a.action == LOG_DELETE_VALUE) {
-        if (hasNul(a.value)) return LOG_BAD_REGISTRY;
-        // Empty levels are removed up to, never including, the first component.
-        if (a.depth >= uint32_t(countComponents(a.key))) return LOG_BAD_REGISTRY;
-    }
+    int kind = classifyRegistryKey(a.root, a.key.at, a.key.length);
+    if (a.action == LOG_DELETE_KEY) return kind == KEY_OWN || kind == KEY_UNINSTALL_ENTRY ? LOG_OK : LOG_BAD_REGISTRY;
+    if (kind != KEY_OWN || hasNul(a.value) || a.depth > removableKeyLevels(a.root, a.key.at, a.key.length))
+        return LOG_BAD_REGISTRY;
     return LOG_OK;
 }
 
@@ -178,26 +155,6 @@ int classifyLogFolder(LogText f) {
 }
 
 bool validLogName(LogText name) { return !hasNul(name) && isInstallComponent(name.at, name.length); }
-
-bool validRegistryKey(uint32_t root, LogText key, bool wholeTree) {
-    if (hasNul(key) || key.length == 0 || key.length >= LOG_KEY_CAPACITY) return false;
-    // Registry names may hold '/', '*', ':' and dots; only the structure matters here.
-    size_t start = 0;
-    for (size_t i = 0; i <= key.length; ++i) {
-        if (i < key.length && key.at[i] != '\\') continue;
-        if (i == start) return false;
-        for (size_t k = start; k < i; ++k)
-            if (static_cast<unsigned char>(key.at[k]) < 0x20) return false;
-        start = i + 1;
-    }
-    if (countComponents(key) < (root == LOG_ROOT_FIRST ? 1 : 2)) return false;
-    if (!wholeTree) return true;
-    for (const char* p : PROTECTED_KEYS) {
-        size_t n = strlen(p);
-        if (n == key.length && sameTextIgnoringCase(p, key.at, n)) return false;
-    }
-    return true;
-}
 
 bool composeLogPath(char* out, size_t capacity, const char* installFolder, LogText folder, LogText name) {
     size_t used = 0;

@@ -128,9 +128,7 @@ enum LogFolderKind { LOG_FOLDER_BAD = 0, LOG_FOLDER_RELATIVE, LOG_FOLDER_ABSOLUT
 // ':' beyond the drive.
 int classifyLogFolder(LogText folder);
 bool validLogName(LogText name);           // one component by the same rules
-// Relative to the root: at least two components, except one under HKEY_CLASSES_ROOT,
-// and never one of the system's shared keys.
-bool validRegistryKey(uint32_t root, LogText key, bool wholeTree);
+// Registry keys: format/protected_keys.h.
 
 // Joins folder and name (either may be empty) below installFolder (no trailing
 // backslash) for a relative folder; false when the result does not fit.

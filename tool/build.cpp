@@ -63,7 +63,7 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     result.threads = threads;
     uint64_t dataLength = placeStreams(plan, packed);
 
-    Bytes records = buildRecords(p, o, plan, result);
+    Bytes records = buildRecords(p, o, plan);
     for (auto& list : plan.ruleItems) result.items += list.size();
     if (plan.carryUninstaller) ++result.items;
 

@@ -26,6 +26,9 @@ std::string packagePath(TableReader& t, const std::string& key, const std::strin
 // A package path below its folder that keeps the installation's name rules
 // (tool/install_paths.h), or an error at the key; trailing backslashes dropped.
 std::string containedPath(TableReader& t, const std::string& key, const std::string& value);
+// Empty when the uninstaller may remove `key` (or, for the remembered folder,
+// a value in it and its empty levels: format/protected_keys.h); else why not.
+std::string registryKeyFault(uint32_t rootHandle, const std::string& key, bool remembered);
 uint32_t colour(TableReader& t, const std::string& key, uint32_t fallback);
 std::string resolvePath(const ProjectContext& c, const std::string& p);
 // A file the project names: it must exist now.

@@ -3,10 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "format/protected_keys.h"
 #include "format/records.h"
 #include "tool/ansi.h"
 #include "tool/errors.h"
 #include "tool/install_paths.h"
+#include "tool/names.h"
 #include "tool/project_parts.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +45,22 @@ std::string containedPath(TableReader& t, const std::string& key, const std::str
         t.fail(key, "\"" + p + "\" cannot be installed: " + why + "; a path below the destination has no \"..\", "
                     "drive or leading backslash");
     return p;
+}
+
+std::string registryKeyFault(uint32_t rootHandle, const std::string& key, bool remembered) {
+    int kind = classifyRegistryKey(rootHandle, key.data(), key.size());
+    if (kind == KEY_OWN) return "";
+    std::string name = "\"" + ROOT_NAMES[rootHandle & 3] + "\\" + key + "\"";
+    std::string why = kind == KEY_MALFORMED
+        ? name + " is not a key the uninstaller can remove: empty levels, a leading or final backslash, a control "
+                 "character, or 1024 characters or more"
+        : kind == KEY_UNINSTALL_ENTRY
+        ? name + " is a software-list entry: the product's own goes with remove_uninstall_key, another's never"
+        : name + " is the system's or shared by programs (HKU, everything outside Software, Software\\Microsoft, "
+                 "Policies, Clients, and in HKCR or Software\\Classes the extensions, the file types such as "
+                 "txtfile and the shared classes such as CLSID)";
+    return remembered ? why + "; the installer would write the folder into it and the uninstaller delete it"
+                      : why + "; the uninstaller never removes it";
 }
 
 uint32_t colour(TableReader& t, const std::string& key, uint32_t fallback) {

@@ -13,10 +13,7 @@ RegistryRemoval readRegistryRemoval(TableReader& r, const std::vector<LanguagePl
     std::optional<std::string> key = r.text("key");
     if (!key || key->empty()) r.fail("", "a registry removal needs a key");
     rr.key = toAnsi(r, "key", *key);
-    if (!validRegistryKey(rr.rootHandle, LogText{rr.key.data(), uint16_t(rr.key.size())}, true) ||
-        rr.key.size() >= LOG_KEY_CAPACITY)
-        r.fail("key", "the uninstaller removes keys of at least two levels (one under HKCR), never a key "
-                      "the system shares such as Software\\Microsoft, and without empty levels");
+    if (std::string why = registryKeyFault(rr.rootHandle, rr.key, false); !why.empty()) r.fail("key", why);
     rr.languages = languageFilter(r, languages);
     r.finish();
     return rr;

@@ -158,6 +158,48 @@ TEST(BadProjects, SourceNamesWindowsCannotHoldAreRefused) {
     }
 }
 
+// Keys the system or other programs share: the uninstaller would delete them.
+TEST(BadProjects, SharedRegistryKeysAreNeverRemovedNorWritten) {
+    struct KeyCase { const char* root; const char* key; const char* says; };
+    const KeyCase cases[] = {
+        {"HKCR", "txtfile", "shared"},
+        {"HKCR", ".exe", "shared"},
+        {"HKCR", "exefile", "shared"},
+        {"HKCR", "*", "shared"},
+        {"HKCR", "lnkfile", "shared"},
+        {"HKLM", "Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", "shared"},
+        {"HKLM", "Software\\Classes\\exefile", "shared"},
+        {"HKLM", "System\\CurrentControlSet", "shared"},
+        {"HKLM", "SAM\\SAM", "shared"},
+        {"HKLM", "Security\\Policy", "shared"},
+        {"HKU", ".DEFAULT\\Software", "shared"},
+        {"HKLM", "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other Product", "software-list entry"},
+        {"HKCU", "Software\\\\Company", "empty levels"},
+    };
+    for (const KeyCase& c : cases) {
+        fs::path dir = scratchFolder() / "case";
+        writeFile(dir / "bad.toml", std::string("[product]\nname = \"P\"\n[uninstaller]\n[[uninstaller.remove_registry]]\n") +
+                                        "root = \"" + c.root + "\"\nkey = '" + c.key + "'\n");
+        RunResult r = runPavo("build " + quoted(dir / "bad.toml") + " --runtime " + quoted(fakeRuntime(dir)) + " -o " +
+                                  quoted(dir / "setup.exe"), dir);
+        EXPECT_EQ(EXIT_PROJECT, r.code) << c.key << ": " << r.err;
+        for (const char* fragment : {"bad.toml:6", "remove_registry", c.says})
+            EXPECT_NE(std::string::npos, r.err.find(fragment)) << c.key << ": \"" << fragment << "\" not in: " << r.err;
+        fs::remove_all(dir);
+    }
+    // The folder remembered in the system's own value would be installed into
+    // Program Files itself, and the uninstallation would delete the value.
+    fs::path dir = scratchFolder();
+    writeFile(dir / "bad.toml", "[product]\nname = \"P\"\n[remember]\nregistry_root = \"HKLM\"\n"
+                                "registry_key = \"Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\"\n"
+                                "registry_value = \"ProgramFilesDir\"\n");
+    RunResult r = runPavo("build " + quoted(dir / "bad.toml") + " --runtime " + quoted(fakeRuntime(dir)) + " -o " +
+                              quoted(dir / "setup.exe"), dir);
+    EXPECT_EQ(EXIT_PROJECT, r.code) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("bad.toml:5: remember.registry_key")) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "setup.exe"));
+}
+
 TEST(BadProjects, UnwritableOutputIsAnOutputError) {
     fs::path dir = scratchFolder();
     writeFile(dir / "p.toml", "[product]\nname = \"P\"\n");
