@@ -43,6 +43,20 @@ Bytes readRuntime(const std::string& runtimePath) {
     return runtime;
 }
 
+// The installer and its volume files never replace a file the build reads:
+// the project, the runtime, the uninstaller, a source, an image or a text.
+void checkOutputsSpareInputs(const std::string& output, const std::vector<std::string>& inputs) {
+    for (int v = 0; v < 100; ++v) {
+        fs::path out = fs::u8path(v == 0 ? output : volumeFileName(output, v));
+        std::error_code ec;
+        if (!fs::exists(out, ec)) continue;
+        for (const std::string& input : inputs)
+            if (fs::equivalent(out, fs::u8path(input), ec))
+                throw ToolError(EXIT_OUTPUT, out.string() + ": the installer would replace " + input +
+                                                 ", which the build reads");
+    }
+}
+
 }  // namespace
 
 BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
@@ -53,6 +67,13 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     std::string runtimePath = findRuntime(p, o);
     Bytes runtime = readRuntime(runtimePath);
     ItemPlan plan = planItems(p, o, runtimePath, result);
+    std::vector<std::string> inputs = p.inputs;
+    inputs.push_back(p.file);
+    inputs.push_back(runtimePath);
+    if (!result.uninstaller.empty()) inputs.push_back(result.uninstaller);
+    for (const DataSource& s : plan.sources.list())
+        if (!s.path.empty()) inputs.push_back(s.path);
+    checkOutputsSpareInputs(output, inputs);
 
     unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
     CompressOptions co;

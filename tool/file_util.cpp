@@ -1,12 +1,24 @@
 // Portable file helpers.
 #include "tool/file_util.h"
 
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "tool/errors.h"
 
 namespace fs = std::filesystem;
+
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
 
 bool readWholeFile(const std::string& path, Bytes& out) {
     std::ifstream in(fs::u8path(path), std::ios::binary);
@@ -34,8 +46,23 @@ bool fileSize(const std::string& path, uint64_t& size) {
     return !ec;
 }
 
-AtomicOutput::AtomicOutput(std::string path) : path_(std::move(path)), temp_(path_ + ".pavo-tmp") {
-    file_ = std::fopen(temp_.c_str(), "wb");
+AtomicOutput::AtomicOutput(std::string path) : path_(std::move(path)) {
+    // Created exclusively: whatever already lies at a temporary name, a link
+    // to another file above all, is left alone and the next name is taken.
+    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
+        temp_ = path_ + ".pavo-tmp" + (attempt ? "." + std::to_string(attempt) : "");
+        int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        file_ = fdopen(fd, "wb");
+        if (!file_) {
+            ::close(fd);
+            std::remove(temp_.c_str());
+            break;
+        }
+    }
     if (!file_) throw ToolError(EXIT_OUTPUT, path_ + ": cannot create the output file");
 }
 

@@ -12,9 +12,10 @@ bool readWholeFile(const std::string& path, Bytes& out);
 bool readFileRange(const std::string& path, uint64_t offset, size_t length, uint8_t* out);
 bool fileSize(const std::string& path, uint64_t& size);
 
-// Writes to "<path>.pavo-tmp" beside the target; commit() renames it over the
-// target, and a destructor without commit() removes it, so a failed build
-// leaves nothing behind.
+// Writes to "<path>.pavo-tmp" (or ".pavo-tmp.1" ... when that name is taken)
+// beside the target, created exclusively; commit() renames it over the target,
+// and a destructor without commit() removes it, so a failed build leaves
+// nothing behind.
 class AtomicOutput {
 public:
     explicit AtomicOutput(std::string path);

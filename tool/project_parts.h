@@ -14,6 +14,7 @@
 struct ProjectContext {
     std::string file;       // as given
     std::filesystem::path folder;
+    std::vector<std::string>* inputs;   // every file inputFile() named
 };
 
 // ---- values (project_values.cpp) ----

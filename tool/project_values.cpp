@@ -83,6 +83,7 @@ std::string inputFile(const ProjectContext& c, TableReader& t, const std::string
     std::string full = resolvePath(c, p);
     std::error_code ec;
     if (!fs::is_regular_file(full, ec)) t.fail(key, "file \"" + p + "\" not found", EXIT_INPUT);
+    c.inputs->push_back(full);
     return full;
 }
 

@@ -209,6 +209,50 @@ TEST(BadProjects, UnwritableOutputIsAnOutputError) {
     EXPECT_EQ(EXIT_OUTPUT, r.code) << r.err;
 }
 
+// An output that is one of the build's own inputs would replace it.
+TEST(BadProjects, AnOutputThatIsAnInputIsRefusedAndTheInputStays) {
+    fs::path dir = scratchFolder();
+    writeFile(dir / "src/a.txt", "the source");
+    writeFile(dir / "licence.txt", "the licence");
+    writeFile(dir / "p.toml", "[product]\nname = \"P\"\n[[language]]\nlicence_file = \"licence.txt\"\n"
+                              "[[files]]\nsource = \"src/a.txt\"\n");
+    fs::path runtime = fakeRuntime(dir);
+    fs::create_symlink(dir / "src/a.txt", dir / "link-to-source.exe");
+    for (const fs::path& out : {dir / "p.toml", dir / "src/a.txt", runtime, dir / "licence.txt",
+                                dir / "src/../p.toml", dir / "link-to-source.exe"}) {
+        Bytes before = readBytes(out);
+        RunResult r = runPavo("build -q --no-uninstaller " + quoted(dir / "p.toml") + " --runtime " + quoted(runtime) +
+                                  " -o " + quoted(out), dir);
+        EXPECT_EQ(EXIT_OUTPUT, r.code) << out << ": " << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("which the build reads")) << r.err;
+        EXPECT_EQ(before, readBytes(out)) << out;
+    }
+    // A volume file over an input: setup.D01 is the source here.
+    writeFile(dir / "big/setup.D01", std::string(300000, 'x'));
+    writeFile(dir / "v.toml", "[product]\nname = \"P\"\n[build]\nvolume_size = 65536\n[[files]]\nsource = \"big/setup.D01\"\n"
+                              "compression = \"bzip2\"\nlevel = 1\n");
+    RunResult r = runPavo("build -q --no-uninstaller " + quoted(dir / "v.toml") + " --runtime " + quoted(runtime) +
+                              " -o " + quoted(dir / "big/setup.exe"), dir);
+    EXPECT_EQ(EXIT_OUTPUT, r.code) << r.err;
+    EXPECT_EQ(std::string(300000, 'x'), readText(dir / "big/setup.D01"));
+}
+
+// A link at the temporary name is never written through: the target stays,
+// and the installer is written under another temporary name.
+TEST(AtomicOutput, ALinkAtTheTemporaryNameIsLeftAlone) {
+    fs::path dir = scratchFolder();
+    writeFile(dir / "victim.txt", "not to be overwritten");
+    fs::create_symlink(dir / "victim.txt", dir / "setup.exe.pavo-tmp");
+    writeFile(dir / "p.toml", "[product]\nname = \"P\"\n");
+    RunResult r = runPavo("build -q --no-uninstaller " + quoted(dir / "p.toml") + " --runtime " +
+                              quoted(fakeRuntime(dir)) + " -o " + quoted(dir / "setup.exe"), dir);
+    ASSERT_EQ(EXIT_OK, r.code) << r.err;
+    EXPECT_EQ("not to be overwritten", readText(dir / "victim.txt"));
+    EXPECT_TRUE(fs::is_symlink(dir / "setup.exe.pavo-tmp"));
+    EXPECT_FALSE(fs::exists(dir / "setup.exe.pavo-tmp.1"));
+    EXPECT_EQ(0, runPavo("verify " + quoted(dir / "setup.exe"), dir).code);
+}
+
 TEST(AtomicOutput, AnUncommittedOutputLeavesNothing) {
     fs::path dir = scratchFolder();
     {
