@@ -31,9 +31,8 @@ std::string findRuntime(const Project& p, const BuildOptions& o) {
 // The runtime, refused when the marker after it would lie beyond its search
 // or when it holds the marker itself: it takes the first it finds as the package.
 Bytes readRuntime(const std::string& runtimePath) {
-    Bytes runtime;
-    if (!readWholeFile(runtimePath, runtime) || runtime.empty())
-        throw ToolError(EXIT_INPUT, runtimePath + ": cannot read the runtime");
+    Bytes runtime = readInputFile(runtimePath, "");
+    if (runtime.empty()) throw ToolError(EXIT_INPUT, runtimePath + ": cannot read the runtime");
     if (runtime.size() > SCAN_START + SCAN_LIMIT - PACKAGE_MARKER_SIZE)
         throw ToolError(EXIT_LIMIT, runtimePath + ": the runtime is larger than 199,994 bytes; the marker after it would not be found");
     long marker = findPackageMarker(runtime.data(), runtime.size(), 0);

@@ -154,7 +154,8 @@ void loadUninstaller(const Project& p, const BuildOptions& o, const std::string&
         return;
     }
     Bytes& image = plan.uninstallerImage;
-    if (!readWholeFile(path, image) || image.empty()) throw ToolError(EXIT_INPUT, u.place + ": cannot read " + path);
+    image = readInputFile(path, u.place);
+    if (image.empty()) throw ToolError(EXIT_INPUT, u.place + ": cannot read " + path);
     // Pavo's uninstaller finds its log where its image ends; a foreign
     // program is carried as it is.
     size_t imageEnd = peImageEnd(image.data(), image.size());
@@ -196,9 +197,8 @@ PlannedItem folderItem(const Project& p, const FileRule& rule) {
 }
 
 void setVersion(const FileRule& rule, const GlobMatch& m, ItemSpec& it) {
-    Bytes image;
+    Bytes image = readInputFile(m.path, rule.place);
     PeVersion v;
-    if (!readWholeFile(m.path, image)) throw ToolError(EXIT_INPUT, rule.place + ": cannot read " + m.path);
     if (!readPeVersion(image.data(), image.size(), v))
         throw ToolError(EXIT_PROJECT, rule.place + ": " + m.path +
                                           " has no version resource, which check-version and check-language need");

@@ -1,12 +1,10 @@
 // The typed values of the project file: texts in the package's code page,
 // package paths, colours, input files, fonts, shortcuts, language filters.
-#include <fstream>
-#include <sstream>
-
 #include "format/protected_keys.h"
 #include "format/records.h"
 #include "tool/ansi.h"
 #include "tool/errors.h"
+#include "tool/file_util.h"
 #include "tool/install_paths.h"
 #include "tool/names.h"
 #include "tool/project_parts.h"
@@ -89,11 +87,11 @@ std::string inputFile(const ProjectContext& c, TableReader& t, const std::string
 
 std::string readTextFile(const ProjectContext& c, TableReader& t, const std::string& key, const std::string& p) {
     std::string full = inputFile(c, t, key, p);
-    std::ifstream in(full, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!in.good() && !in.eof()) t.fail(key, "cannot read \"" + p + "\"", EXIT_INPUT);
-    std::string text = ss.str();
+    Bytes bytes;
+    int rc = readStableFile(full, bytes);
+    if (rc == READ_CHANGED) t.fail(key, changedWhileReading(full), EXIT_INPUT);
+    if (rc != READ_OK) t.fail(key, "cannot read \"" + p + "\"", EXIT_INPUT);
+    std::string text(bytes.begin(), bytes.end());
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     // Rich-text positions count a line break as one character.
     return replaceAll(text, "\r\n", "\n");
