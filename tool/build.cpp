@@ -13,6 +13,7 @@
 #include "tool/build_parts.h"
 #include "tool/errors.h"
 #include "tool/file_util.h"
+#include "tool/pe_image.h"
 
 namespace fs = std::filesystem;
 
@@ -28,11 +29,14 @@ std::string findRuntime(const Project& p, const BuildOptions& o) {
     throw ToolError(EXIT_INPUT, "no runtime: give --runtime, [build] runtime, $PAVO_RUNTIME, or put setup_runtime.exe beside pavo");
 }
 
-// The runtime, refused when the marker after it would lie beyond its search
-// or when it holds the marker itself: it takes the first it finds as the package.
+// The runtime, refused unless it is the one this tool builds for, when the
+// marker after it would lie beyond its search, or when it holds the marker
+// itself: it takes the first it finds as the package.
 Bytes readRuntime(const std::string& runtimePath) {
     Bytes runtime = readInputFile(runtimePath, "");
-    if (runtime.empty()) throw ToolError(EXIT_INPUT, runtimePath + ": cannot read the runtime");
+    if (std::string other = programMismatch(runtime.data(), runtime.size(), RUNTIME_IDENTITY); !other.empty())
+        throw ToolError(EXIT_INPUT, runtimePath + ": not the runtime this pavo builds for (" + RUNTIME_IDENTITY + " " +
+                                        PROGRAM_VERSION + "): it is " + other);
     if (runtime.size() > SCAN_START + SCAN_LIMIT - PACKAGE_MARKER_SIZE)
         throw ToolError(EXIT_LIMIT, runtimePath + ": the runtime is larger than 199,994 bytes; the marker after it would not be found");
     long marker = findPackageMarker(runtime.data(), runtime.size(), 0);

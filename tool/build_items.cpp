@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "format/install_names.h"
 #include "format/records.h"
@@ -12,6 +13,7 @@
 #include "tool/file_util.h"
 #include "tool/glob.h"
 #include "tool/install_paths.h"
+#include "tool/pe_image.h"
 #include "tool/pe_version.h"
 
 namespace fs = std::filesystem;
@@ -110,16 +112,30 @@ void checkInstalledLengths(const Project& p, const std::string& place, const Ite
     if (!desktop.name.empty()) check(desktop.name, DESKTOP_LENGTH + 1 + desktop.name.size());
 }
 
+// SOURCE_DATE_EPOCH: whole seconds since 1970, up to the end of the year 9999
+// (a FILETIME beyond it is no date Windows shows); anything else is refused.
+std::optional<int64_t> sourceDateEpoch() {
+    const char* text = std::getenv("SOURCE_DATE_EPOCH");
+    if (!text) return std::nullopt;
+    constexpr int64_t LAST = 253402300799;
+    int64_t v = 0;
+    bool ok = *text != 0;
+    for (const char* p = text; ok && *p; ++p) {
+        int digit = *p - '0';
+        ok = digit >= 0 && digit <= 9 && v <= (LAST - digit) / 10;
+        v = v * 10 + digit;
+    }
+    if (!ok)
+        throw ToolError(EXIT_USAGE, "SOURCE_DATE_EPOCH must be a number of seconds from 0 to 253402300799 (the end "
+                                    "of 9999), not \"" + std::string(text) + "\"");
+    return v;
+}
+
 // FILETIMEs for ITEM_SET_TIMES: SOURCE_DATE_EPOCH when set (reproducible
 // builds), else the file's last-write time; creation and access take the same
 // value, since neither can be reproduced from a source tree.
-uint64_t itemTime(const std::string& path, const std::string& place) {
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-        char* end = nullptr;
-        long long v = std::strtoll(epoch, &end, 10);
-        if (!*epoch || *end || v < 0) throw ToolError(EXIT_USAGE, "SOURCE_DATE_EPOCH must be a number of seconds");
-        return unixToFiletime(v);
-    }
+uint64_t itemTime(const std::string& path, const std::string& place, std::optional<int64_t> epoch) {
+    if (epoch) return unixToFiletime(*epoch);
     uint64_t t = 0;
     if (!fileWriteTime(path, t)) throw ToolError(EXIT_INPUT, place + ": cannot read the times of " + path);
     return t;
@@ -155,11 +171,13 @@ void loadUninstaller(const Project& p, const BuildOptions& o, const std::string&
     }
     Bytes& image = plan.uninstallerImage;
     image = readInputFile(path, u.place);
-    if (image.empty()) throw ToolError(EXIT_INPUT, u.place + ": cannot read " + path);
-    // Pavo's uninstaller finds its log where its image ends; a foreign
-    // program is carried as it is.
+    if (std::string other = programMismatch(image.data(), image.size(), UNINSTALLER_IDENTITY); !other.empty())
+        throw ToolError(EXIT_INPUT, u.place + ": " + path + ": not the uninstaller this pavo builds for (" +
+                                        UNINSTALLER_IDENTITY + " " + PROGRAM_VERSION + "): it is " + other);
+    // It finds its log where its image ends.
     size_t imageEnd = peImageEnd(image.data(), image.size());
-    if (imageEnd && imageEnd != image.size())
+    if (imageEnd == 0) throw ToolError(EXIT_INPUT, u.place + ": " + path + ": the uninstaller's image is cut short");
+    if (imageEnd != image.size())
         throw ToolError(EXIT_INPUT, path + ": " + std::to_string(image.size() - imageEnd) +
                                         " bytes follow the uninstaller's image; it would not find its log");
     plan.carryUninstaller = true;
@@ -207,7 +225,8 @@ void setVersion(const FileRule& rule, const GlobMatch& m, ItemSpec& it) {
     it.languageId = v.languageId;
 }
 
-PlannedItem fileItem(const Project& p, const FileRule& rule, const GlobMatch& m, DataSources& sources) {
+PlannedItem fileItem(const Project& p, const FileRule& rule, const GlobMatch& m, DataSources& sources,
+                     std::optional<int64_t> epoch) {
     PlannedItem pi;
     pi.place = rule.place;
     pi.sourcePath = m.path;
@@ -223,7 +242,7 @@ PlannedItem fileItem(const Project& p, const FileRule& rule, const GlobMatch& m,
     if (!(rule.flags & ITEM_NOT_COPIED)) pi.source = sources.file(m.path, rule.method, rule.level);
     if (rule.flags & (ITEM_CHECK_VERSION | ITEM_CHECK_LANGUAGE)) setVersion(rule, m, it);
     if (rule.flags & ITEM_SET_TIMES) {
-        uint64_t t = itemTime(m.path, rule.place);
+        uint64_t t = itemTime(m.path, rule.place, epoch);
         for (int k = 0; k < 3; ++k) {
             it.times[2 * k] = uint32_t(t);
             it.times[2 * k + 1] = uint32_t(t >> 32);
@@ -232,14 +251,15 @@ PlannedItem fileItem(const Project& p, const FileRule& rule, const GlobMatch& m,
     return pi;
 }
 
-std::vector<PlannedItem> ruleItems(const Project& p, const FileRule& rule, DataSources& sources) {
+std::vector<PlannedItem> ruleItems(const Project& p, const FileRule& rule, DataSources& sources,
+                                   std::optional<int64_t> epoch) {
     if (rule.folder) return {folderItem(p, rule)};
     std::vector<GlobMatch> matches = expandGlob(p.folder, rule.pattern, rule.base, rule.place);
     if ((!rule.group.name.empty() || !rule.desktop.name.empty()) && matches.size() != 1)
         throw ToolError(EXIT_PROJECT, rule.place + ": a shortcut needs a source that matches exactly one file (\"" +
                                           rule.pattern + "\" matches " + std::to_string(matches.size()) + ")");
     std::vector<PlannedItem> out;
-    for (const GlobMatch& m : matches) out.push_back(fileItem(p, rule, m, sources));
+    for (const GlobMatch& m : matches) out.push_back(fileItem(p, rule, m, sources, epoch));
     return out;
 }
 
@@ -247,10 +267,11 @@ std::vector<PlannedItem> ruleItems(const Project& p, const FileRule& rule, DataS
 
 ItemPlan planItems(const Project& p, const BuildOptions& o, const std::string& runtimePath, BuildResult& result) {
     ItemPlan plan;
+    std::optional<int64_t> epoch = sourceDateEpoch();
     // The uninstaller item leads every language's list, and its data the data area.
     loadUninstaller(p, o, runtimePath, plan, result);
     planUninstallerItems(p, plan);
-    for (const FileRule& rule : p.files) plan.ruleItems.push_back(ruleItems(p, rule, plan.sources));
+    for (const FileRule& rule : p.files) plan.ruleItems.push_back(ruleItems(p, rule, plan.sources, epoch));
     return plan;
 }
 

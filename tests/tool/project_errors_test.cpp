@@ -4,6 +4,7 @@
 
 #include "tool/errors.h"
 #include "tool/file_util.h"
+#include "tool/pe_image.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -251,6 +252,91 @@ TEST(AtomicOutput, ALinkAtTheTemporaryNameIsLeftAlone) {
     EXPECT_TRUE(fs::is_symlink(dir / "setup.exe.pavo-tmp"));
     EXPECT_FALSE(fs::exists(dir / "setup.exe.pavo-tmp.1"));
     EXPECT_EQ(0, runPavo("verify " + quoted(dir / "setup.exe"), dir).code);
+}
+
+// SOURCE_DATE_EPOCH is whole seconds up to the end of 9999, or the build stops
+// before it starts; a larger number used to wrap into a negative time.
+TEST(BadProjects, ASourceDateEpochThatIsNoTimeIsACommandLineError) {
+    fs::path dir = scratchFolder();
+    writeFile(dir / "a.txt", "a");
+    writeFile(dir / "p.toml", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\n");
+    std::string command = "build -q --no-uninstaller " + quoted(dir / "p.toml") + " --runtime " +
+                          quoted(fakeRuntime(dir)) + " -o " + quoted(dir / "setup.exe");
+    for (const char* bad : {"99999999999999999999", "9223372036854775808", "253402300800", "-1", "12abc", " 1", ""}) {
+        setenv("SOURCE_DATE_EPOCH", bad, 1);
+        RunResult r = runPavo(command, dir);
+        EXPECT_EQ(EXIT_USAGE, r.code) << "\"" << bad << "\": " << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("SOURCE_DATE_EPOCH must be a number of seconds")) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "setup.exe")) << bad;
+    }
+    setenv("SOURCE_DATE_EPOCH", "253402300799", 1);
+    RunResult last = runPavo(command, dir);
+    unsetenv("SOURCE_DATE_EPOCH");
+    ASSERT_EQ(EXIT_OK, last.code) << last.err;
+    RunResult inspect = runPavo("inspect " + quoted(dir / "setup.exe"), dir);
+    EXPECT_NE(std::string::npos, inspect.out.find("9999-12-31T23:59:59Z")) << inspect.out;
+}
+
+// Only Pavo's own runtime and uninstaller, of the version this pavo writes
+// for, go into an installer; the message says what the file is instead.
+TEST(BadProjects, ARuntimeOrUninstallerThatIsNotPavosIsRefused) {
+    struct ProgramCase { const char* name; Bytes program; const char* says; };
+    Bytes dll = fakeProgram("Pavo.Setup");
+    putU16(dll.data() + 0x56, 0x2102);
+    Bytes pe64 = fakeProgram("Pavo.Setup");
+    putU16(pe64.data() + 0x58, 0x20B);
+    Bytes console = fakeProgram("Pavo.Setup");
+    putU16(console.data() + 0x58 + 68, 3);
+    const ProgramCase runtimes[] = {
+        {"text", Bytes{'n', 'o', 't', 'p', 'e', '\n'}, "not a Windows program"},
+        {"uninstaller", fakeProgram("Pavo.Uninstaller"), "\"Pavo.Uninstaller\" of version 1.0.0.0"},
+        {"another version", fakeProgram("Pavo.Setup", "2.0.0.0"), "\"Pavo.Setup\" of version 2.0.0.0"},
+        {"another program", fakeProgram("Contoso.Tool"), "\"Contoso.Tool\""},
+        {"no manifest", peWithResource(16, 1, Bytes(60, 0)), "without a manifest"},
+        {"a library", dll, "a library"},
+        {"64-bit", pe64, "not a 32-bit x86 Windows program"},
+        {"a console program", console, "not a Windows GUI program"},
+    };
+    for (const ProgramCase& c : runtimes) {
+        fs::path dir = scratchFolder() / "case";
+        writeBytes(dir / "rt.exe", c.program);
+        writeFile(dir / "p.toml", "[product]\nname = \"P\"\n");
+        RunResult r = runPavo("build --no-uninstaller " + quoted(dir / "p.toml") + " --runtime " + quoted(dir / "rt.exe") +
+                                  " -o " + quoted(dir / "setup.exe"), dir);
+        EXPECT_EQ(EXIT_INPUT, r.code) << c.name << ": " << r.err;
+        for (const char* fragment : {"rt.exe: not the runtime this pavo builds for (Pavo.Setup 1.0.0.0)", c.says})
+            EXPECT_NE(std::string::npos, r.err.find(fragment)) << c.name << ": \"" << fragment << "\" not in: " << r.err;
+        fs::remove_all(dir);
+    }
+    const ProgramCase uninstallers[] = {
+        {"text", Bytes{'n', 'o', 't', 'p', 'e', '\n'}, "not a Windows program"},
+        {"the runtime", fakeProgram("Pavo.Setup"), "\"Pavo.Setup\" of version 1.0.0.0"},
+        {"another version", fakeProgram("Pavo.Uninstaller", "0.9.0.0"), "of version 0.9.0.0"},
+    };
+    for (const ProgramCase& c : uninstallers) {
+        fs::path dir = scratchFolder() / "case";
+        writeBytes(dir / "un.exe", c.program);
+        writeFile(dir / "p.toml", "[product]\nname = \"P\"\n[uninstaller]\nexecutable = \"un.exe\"\n");
+        RunResult r = runPavo("build " + quoted(dir / "p.toml") + " --runtime " + quoted(fakeRuntime(dir)) + " -o " +
+                                  quoted(dir / "setup.exe"), dir);
+        EXPECT_EQ(EXIT_INPUT, r.code) << c.name << ": " << r.err;
+        for (const char* fragment : {"not the uninstaller this pavo builds for (Pavo.Uninstaller 1.0.0.0)", c.says})
+            EXPECT_NE(std::string::npos, r.err.find(fragment)) << c.name << ": \"" << fragment << "\" not in: " << r.err;
+        fs::remove_all(dir);
+    }
+}
+
+// The identities pavo expects are the ones the programs' manifests give.
+TEST(BadProjects, TheManifestsNameTheProgramsAsPavoExpects) {
+    for (const char* file : {"runtime/resources/runtime.manifest", "uninstaller/resources/uninstaller.manifest"}) {
+        std::string manifest = readText(fs::path(PAVO_SOURCE_DIR) / file);
+        size_t own = manifest.find("<assemblyIdentity");
+        ASSERT_NE(std::string::npos, own) << file;
+        std::string tag = manifest.substr(own, manifest.find('>', own) - own);
+        std::string name = std::string(file).find("runtime") != std::string::npos ? RUNTIME_IDENTITY : UNINSTALLER_IDENTITY;
+        EXPECT_NE(std::string::npos, tag.find(" name=\"" + name + "\"")) << file << ": " << tag;
+        EXPECT_NE(std::string::npos, tag.find(" version=\"" + std::string(PROGRAM_VERSION) + "\"")) << file << ": " << tag;
+    }
 }
 
 TEST(AtomicOutput, AnUncommittedOutputLeavesNothing) {
