@@ -25,6 +25,12 @@ LogText readText(ByteCursor& c) {
 
 bool hasNul(LogText t) { return t.length && memchr(t.at, 0, t.length) != nullptr; }
 
+bool hasControlCharacter(LogText t) {
+    for (size_t i = 0; i < t.length; ++i)
+        if (static_cast<unsigned char>(t.at[i]) < 0x20) return true;
+    return false;
+}
+
 // Components separated by single backslashes, each one an installation may
 // create (DBCS trail bytes may be 0x5C, which only makes this stricter); at
 // least `minimum` of them.
@@ -225,7 +231,7 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
         skipBytes(c, RECORD_HEADER_SIZE);
         if (h.type == END_RECORD) {
             // The one end header is the last thing in the file.
-            if (h.size != 0 || c.left != 0) return LOG_BAD_RECORD;
+            if (h.size != 0 || c.left != 0 || inInstallation) return LOG_BAD_RECORD;
             if (!(h.flags & END_FLAG_LOG_COMPLETE) || out.installationCount == 0) return LOG_NOT_COMPLETE;
             return LOG_OK;
         }
@@ -245,6 +251,8 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
                 return LOG_BAD_PATH;
             break;
         case LOG_INSTALLED_FILES: {
+            // Each installation ends with the record of where it put the uninstaller.
+            if (inInstallation) return LOG_BAD_RECORD;
             if (out.installationCount == MAX_LOG_INSTALLATIONS) return LOG_TOO_MANY;
             current = &out.installations[out.installationCount++];
             uint32_t count = readU32(body);
@@ -253,6 +261,7 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
             current->files = LogSection{body.at, body.left, count};
             current->shortcuts = LogSection{body.at, 0, 0};
             current->registry = LogSection{c.at, 0, 0};
+            current->installedAt = LogText{"", 0};
             if (!checkFileRecords(body, count, &out.relativeRecords)) return LOG_BAD_PATH;
             inInstallation = true;
             registryStarted = shortcutsSeen = false;
@@ -279,6 +288,17 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
             if (h.type == LOG_REGISTRY_KEY) ++current->registry.count;
             break;
         }
+        case LOG_INSTALLED_AT:
+            if (!inInstallation) return LOG_BAD_RECORD;
+            readU16(body);
+            current->installedAt = readText(body);
+            if (body.bad || body.left != 0) return LOG_TRUNCATED;
+            // Only compared with the uninstaller's own path; never a file to remove.
+            if (!current->installedAt.length || current->installedAt.length >= LOG_PATH_CAPACITY ||
+                hasControlCharacter(current->installedAt))
+                return LOG_BAD_PATH;
+            inInstallation = false;
+            break;
         default:
             return LOG_BAD_RECORD;
         }

@@ -82,6 +82,7 @@ struct LogSection {
 
 struct LogInstallation {
     LogSection files, shortcuts, registry;
+    LogText installedAt;      // where this installation put the uninstaller (its full path)
 };
 
 struct UninstallLog {

@@ -213,7 +213,9 @@ int createFolderChain(const char* path) {
     }
     auto enter = [&](const char* folder) {
         if (SetCurrentDirectoryA(folder)) return true;
-        return CreateDirectoryA(folder, nullptr) && SetCurrentDirectoryA(folder);
+        if (!CreateDirectoryA(folder, nullptr)) return false;
+        journalRecord(JOURNAL_FOLDER, 0, folder);
+        return SetCurrentDirectoryA(folder) != 0;
     };
     if (end < 0) {
         copyText(level, PATH_CAPACITY, copy);

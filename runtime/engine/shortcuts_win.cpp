@@ -99,7 +99,10 @@ void makeDesktopShortcut(uint8_t* item) {
     char icon[PATH_CAPACITY], folder[PATH_CAPACITY], linkPath[PATH_CAPACITY];
     iconPathFor(itemString(item, ITEM_DESKTOP_SHORTCUT_ICON), icon);
     if (!desktopFolder(item, folder) || !joinLinkPath(linkPath, folder, name)) return;
-    createShellLink(state.workPath, linkPath, itemString(item, ITEM_DESKTOP_SHORTCUT_ARGUMENTS), icon, 0);
+    bool existed = GetFileAttributesA(linkPath) != INVALID_FILE_ATTRIBUTES;
+    if (SUCCEEDED(createShellLink(state.workPath, linkPath, itemString(item, ITEM_DESKTOP_SHORTCUT_ARGUMENTS), icon, 0)) &&
+        !existed)
+        journalRecord(JOURNAL_CREATED, 0, linkPath);
     adoptSavedExtension(name, linkPath);
 }
 

@@ -56,11 +56,15 @@ void writeU32(HANDLE file, uint32_t value) {
     writeBytes(file, field, 4);
 }
 
-void writeLogEnd(HANDLE file, const uint8_t* registryList, uint32_t registryListSize) {
+void writeLogEnd(HANDLE file, const uint8_t* registryList, uint32_t registryListSize, const char* uninstallerPath) {
     if (file == INVALID_HANDLE_VALUE) return;
     if (registryList) writeBytes(file, registryList, registryListSize);
-    uint8_t head[LOG_HEADER_SIZE];
-    encodeLogHeader(head, END_RECORD, END_FLAG_LOG_COMPLETE, 0);
+    uint8_t head[LOG_HEADER_SIZE + 2];
+    encodeLogHeader(head, LOG_INSTALLED_AT, 0, uint32_t(strlen(uninstallerPath) + 4));
+    putU16(head + LOG_HEADER_SIZE, 1);
     writeBytes(file, head, sizeof head);
+    writeCountedString(file, uninstallerPath);
+    encodeLogHeader(head, END_RECORD, END_FLAG_LOG_COMPLETE, 0);
+    writeBytes(file, head, LOG_HEADER_SIZE);
     closeFile(file);
 }

@@ -238,6 +238,30 @@ TEST_F(Uninstall, OnlyItsOwnSoftwareListEntryGoesAndNeverASharedKey) {
     RegCloseKey(shared);
 }
 
+// A copy of an installed uninstaller somewhere else takes nothing of that
+// folder for the product's, though the log names the same files relatively.
+TEST_F(Uninstall, ACopyElsewhereRemovesNothing) {
+    Product p("Pavo UTest Copied");
+    writeText(p.folder + "\\a.txt", "product");
+    writeText(p.folder + "\\big.txt", "product");
+    Bytes s = filesSection({{".", "a.txt"}, {".", "big.txt"}});
+    appendBytes(s, registryFor(p));
+    std::string uninstaller = writeUninstaller(p.folder, {s});
+    enterInSoftwareList(p, uninstaller);
+    std::string data = "C:\\Data";
+    writeText(data + "\\a.txt", "the user's");
+    writeText(data + "\\big.txt", "the user's");
+    ASSERT_TRUE(CopyFileA(uninstaller.c_str(), (data + "\\Uninstal.exe").c_str(), FALSE));
+    Snapshot copied = snapshot();
+
+    EXPECT_EQ(2, run(data + "\\Uninstal.exe", "/Q"));
+    EXPECT_EQ("", difference(copied, snapshot()));
+    // Where its installation put it, the same uninstaller removes the product.
+    EXPECT_EQ(0, run(uninstaller, "/Q"));
+    EXPECT_FALSE(fileExists(p.folder));
+    EXPECT_EQ("the user's", readText(data + "\\a.txt"));
+}
+
 // The real runtime installs the example product silently, the uninstaller it
 // carries removes it: nothing is left.
 TEST_F(Uninstall, TheExampleProductInstalledByTheRuntimeIsRemovedCompletely) {
@@ -248,6 +272,12 @@ TEST_F(Uninstall, TheExampleProductInstalledByTheRuntimeIsRemovedCompletely) {
     ASSERT_TRUE(fileExists(folder + "\\Uninstal.exe"));
     Snapshot installed = snapshot();
     EXPECT_NE("", difference(before, installed));
+    // The runtime recorded where it put the uninstaller: a copy elsewhere refuses.
+    std::string copy = specialFolder(CSIDL_PERSONAL) + "\\Uninstal.exe";
+    ASSERT_TRUE(CopyFileA((folder + "\\Uninstal.exe").c_str(), copy.c_str(), FALSE));
+    EXPECT_EQ(2, run(copy, "/Q"));
+    DeleteFileA(copy.c_str());
+    EXPECT_EQ("", difference(installed, snapshot()));
     EXPECT_EQ(0, run(folder + "\\Uninstal.exe", "/Q"));
     EXPECT_EQ("", difference(before, snapshot()));
 }

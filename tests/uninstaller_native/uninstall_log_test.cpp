@@ -72,6 +72,7 @@ TEST(UninstallLog, ReadsBackWhatTheToolAndTheInstallerWrote) {
     EXPECT_EQ(2u, a.depth);
     EXPECT_FALSE(nextRegistryAction(c, a));
 
+    EXPECT_EQ("C:\\Program Files\\Test\\Uninstal.exe", str(first.installedAt));
     EXPECT_EQ(1u, log.installations[1].files.count);
     EXPECT_EQ(0u, log.installations[1].shortcuts.count);
     EXPECT_EQ(0u, log.installations[1].registry.count);
@@ -111,7 +112,31 @@ Bytes withSections(const Bytes& sections) {
 const Damage damages[] = {
     {"bytes after the end header", [] { Bytes c = sampleChain(); c.push_back(0); return c; }, LOG_BAD_RECORD},
     {"end header with a length", [] { Bytes c = sampleChain(); c[c.size() - 4] = 1; return c; }, LOG_BAD_RECORD},
-    {"unknown record", [] { return withSections(record(0x1239, {})); }, LOG_BAD_RECORD},
+    {"unknown record", [] { return withSections(record(0x123B, {})); }, LOG_BAD_RECORD},
+    {"installation without the uninstaller's path", [] {
+         Bytes c = dataStream();
+         appendInstallation(c, filesSection({{".", "a", 0}}), "");
+         return c; }, LOG_BAD_RECORD},
+    {"records after the uninstaller's path", [] {
+         Bytes s = filesSection({{".", "a", 0}});
+         appendBytes(s, installedAt("C:\\App\\Uninstal.exe"));
+         appendBytes(s, registryHeader());
+         return withSections(s); }, LOG_BAD_RECORD},
+    {"uninstaller's path twice", [] {
+         Bytes s = filesSection({{".", "a", 0}});
+         appendBytes(s, installedAt("C:\\App\\Uninstal.exe"));
+         return withSections(s); }, LOG_BAD_RECORD},
+    {"uninstaller's path empty", [] {
+         Bytes c = dataStream();
+         appendInstallation(c, filesSection({{".", "a", 0}}), "");
+         c.resize(c.size() - RECORD_HEADER_SIZE);
+         appendBytes(c, installedAt(""));
+         appendBytes(c, header(END_RECORD, END_FLAG_LOG_COMPLETE, 0));
+         return c; }, LOG_BAD_PATH},
+    {"uninstaller's path with a line break", [] {
+         Bytes c = dataStream();
+         appendInstallation(c, filesSection({{".", "a", 0}}), "C:\\App\n\\Uninstal.exe");
+         return c; }, LOG_BAD_PATH},
     {"shortcuts before files", [] {
          Bytes c = dataStream();
          appendInstallation(c, shortcutSection({{0, "C:\\Menu\\P", "a.lnk"}}));
