@@ -44,8 +44,10 @@ std::string pathFault(const std::string& path, size_t from) {
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 struct Reference { const char* variable; const char* folder; };
-// The shortest usual form of each folder; #Windows# and its kin as the 95
-// family names them, which NT's are not shorter than.
+// Each folder as a standard Windows names it, the shorter form where the
+// families differ (C:\WINDOWS\SYSTEM rather than ...\system32). The count is
+// a floor for the usual machine, not for every one: Windows 2000's C:\WINNT is
+// two shorter, a folder may be moved.
 const Reference REFERENCES[] = {
     {"#program files#", "C:\\Program Files"}, {"#commonfiles#", "C:\\Program Files\\Common Files"},
     {"#windows#", "C:\\WINDOWS"},             {"#system#", "C:\\WINDOWS\\SYSTEM"},
