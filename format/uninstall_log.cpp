@@ -3,6 +3,9 @@
 
 #include <string.h>
 
+#include "format/install_names.h"
+#include "format/protected_keys.h"
+
 namespace {
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
@@ -28,25 +31,15 @@ bool hasControlCharacter(LogText t) {
     return false;
 }
 
-// One path component: Windows strips trailing dots and spaces, so "..", ". ."
-// and "a." would not name what they say; '/' is a separator too. DBCS trail
-// bytes may be 0x5C, which only makes these checks stricter, never looser.
-bool validComponent(const char* at, size_t n) {
-    if (n == 0 || at[n - 1] == '.' || at[n - 1] == ' ') return false;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ch = static_cast<unsigned char>(at[i]);
-        if (ch < 0x20 || ch == '/' || ch == '*' || ch == '?' || ch == ':' || ch == '\\') return false;
-    }
-    return true;
-}
-
-// Components separated by single backslashes, each valid; at least `minimum` of them.
+// Components separated by single backslashes, each one an installation may
+// create (DBCS trail bytes may be 0x5C, which only makes this stricter); at
+// least `minimum` of them.
 bool validComponents(const char* at, size_t n, int minimum) {
     int count = 0;
     size_t start = 0;
     for (size_t i = 0; i <= n; ++i) {
         if (i < n && at[i] != '\\') continue;
-        if (!validComponent(at + start, i - start)) return false;
+        if (!isInstallComponent(at + start, i - start)) return false;
         ++count;
         start = i + 1;
     }
@@ -54,28 +47,6 @@ bool validComponents(const char* at, size_t n, int minimum) {
 }
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Keys that other software shares: never removed as a whole, whatever a list says.
-const char* const PROTECTED_KEYS[] = {
-    "Software\\Classes",
-    "Software\\Microsoft",
-    "Software\\Microsoft\\Windows",
-    "Software\\Microsoft\\Windows\\CurrentVersion",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts",
-    "Software\\Microsoft\\Windows NT",
-    "Software\\Microsoft\\Windows NT\\CurrentVersion",
-    "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
-    "Software\\Policies",
-    "Software\\Wow6432Node",
-    "System\\CurrentControlSet",
-    "System\\CurrentControlSet\\Control",
-    "System\\CurrentControlSet\\Services",
-    "CLSID", "Interface", "TypeLib", "AppID", "Directory", "Folder", "Drive",
-};
 
 int countComponents(LogText key) {
     int n = 1;
@@ -139,12 +110,10 @@ int checkRegistryRecord(uint16_t type, ByteCursor c) {
     if (c.left != 0) return LOG_BAD_REGISTRY;
     if (a.action != LOG_DELETE_KEY && a.action != LOG_DELETE_VALUE) return LOG_BAD_REGISTRY;
     if (a.root < LOG_ROOT_FIRST || a.root > LOG_ROOT_LAST) return LOG_BAD_REGISTRY;
-    if (!validRegistryKey(a.root, a.key, a.action == LOG_DELETE_KEY)) return LOG_BAD_REGISTRY;
-    if (a.action == LOG_DELETE_VALUE) {
-        if (hasNul(a.value)) return LOG_BAD_REGISTRY;
-        // Empty levels are removed up to, never including, the first component.
-        if (a.depth >= uint32_t(countComponents(a.key))) return LOG_BAD_REGISTRY;
-    }
+    int kind = classifyRegistryKey(a.root, a.key.at, a.key.length);
+    if (a.action == LOG_DELETE_KEY) return kind == KEY_OWN || kind == KEY_UNINSTALL_ENTRY ? LOG_OK : LOG_BAD_REGISTRY;
+    if (kind != KEY_OWN || hasNul(a.value) || a.depth > removableKeyLevels(a.root, a.key.at, a.key.length))
+        return LOG_BAD_REGISTRY;
     return LOG_OK;
 }
 
@@ -191,27 +160,7 @@ int classifyLogFolder(LogText f) {
     return LOG_FOLDER_BAD;
 }
 
-bool validLogName(LogText name) { return !hasNul(name) && validComponent(name.at, name.length); }
-
-bool validRegistryKey(uint32_t root, LogText key, bool wholeTree) {
-    if (hasNul(key) || key.length == 0 || key.length >= LOG_KEY_CAPACITY) return false;
-    // Registry names may hold '/', '*', ':' and dots; only the structure matters here.
-    size_t start = 0;
-    for (size_t i = 0; i <= key.length; ++i) {
-        if (i < key.length && key.at[i] != '\\') continue;
-        if (i == start) return false;
-        for (size_t k = start; k < i; ++k)
-            if (static_cast<unsigned char>(key.at[k]) < 0x20) return false;
-        start = i + 1;
-    }
-    if (countComponents(key) < (root == LOG_ROOT_FIRST ? 1 : 2)) return false;
-    if (!wholeTree) return true;
-    for (const char* p : PROTECTED_KEYS) {
-        size_t n = strlen(p);
-        if (n == key.length && sameTextIgnoringCase(p, key.at, n)) return false;
-    }
-    return true;
-}
+bool validLogName(LogText name) { return !hasNul(name) && isInstallComponent(name.at, name.length); }
 
 bool composeLogPath(char* out, size_t capacity, const char* installFolder, LogText folder, LogText name) {
     size_t used = 0;

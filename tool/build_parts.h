@@ -54,7 +54,7 @@ uint64_t placeStreams(ItemPlan& plan, const std::vector<CompressedData>& packed)
 
 // ---- build_records.cpp ----
 // Every record between the marker and the end record.
-Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan, BuildResult& result);
+Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan);
 
 // ---- build_volumes.cpp ----
 // Writes the installer and its volume files under temporary names, renames

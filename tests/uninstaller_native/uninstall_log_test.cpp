@@ -208,6 +208,18 @@ const Damage damages[] = {
          Bytes s = filesSection({});
          appendBytes(s, deleteValue(0x80000001, "Software\\Company", "v", 2));
          return withSections(s); }, LOG_BAD_REGISTRY},
+    {"a shared class", [] {
+         Bytes s = filesSection({});
+         appendBytes(s, deleteKey(0x80000000, "txtfile"));
+         return withSections(s); }, LOG_BAD_REGISTRY},
+    {"the system's own value", [] {
+         Bytes s = filesSection({});
+         appendBytes(s, deleteValue(0x80000002, "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", 0));
+         return withSections(s); }, LOG_BAD_REGISTRY},
+    {"value depth reaching a shared level", [] {
+         Bytes s = filesSection({});
+         appendBytes(s, deleteValue(0x80000001, "Software\\Wow6432Node\\Company\\P", "v", 3));
+         return withSections(s); }, LOG_BAD_REGISTRY},
     {"registry header of another version", [] {
          Bytes s = filesSection({});
          Bytes body;
@@ -250,25 +262,6 @@ TEST(UninstallLog, FolderRules) {
         EXPECT_EQ(c.kind, classifyLogFolder(text(c.folder))) << c.folder;
     EXPECT_TRUE(validLogName(text("read me.txt")));
     for (const char* bad : {"", ".", "..", "a\\b", "a/b", "a?", "x.", "x "}) EXPECT_FALSE(validLogName(text(bad))) << bad;
-}
-
-TEST(UninstallLog, RegistryKeyRules) {
-    struct Case { uint32_t root; const char* key; bool tree, ok; };
-    const Case cases[] = {
-        {0x80000002, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\P", true, true},
-        {0x80000002, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", true, false},
-        {0x80000002, "SOFTWARE\\CLASSES", true, false},
-        {0x80000001, "Software\\Company", true, true},
-        {0x80000001, "Software", true, false},
-        {0x80000001, "Software", false, false},
-        {0x80000000, ".pavo", true, true},
-        {0x80000000, "CLSID", true, false},
-        {0x80000001, "Software\\\\X", true, false},
-        {0x80000001, "\\Software\\X", true, false},
-        {0x80000001, "Software\\X\\", true, false},
-        {0x80000001, "Software\\Microsoft", false, true},   // a value in it, not the key
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.ok, validRegistryKey(c.root, text(c.key), c.tree)) << c.key;
 }
 
 TEST(UninstallLog, PathsBelowTheInstallationFolder) {
