@@ -147,6 +147,9 @@ int decodeStreamTo(const StreamIo& io, uint32_t streamLength, uint32_t* byteCoun
             done = step == STEP_END;
         }
     }
+    // A stream that lost its end (and with it zlib's Adler-32 or bzip2's CRC)
+    // is damaged even when what came out looks complete.
+    if (!code && !done) code = STREAM_BAD_DATA;
     if (!endDecoder(d) && !code) code = STREAM_BAD_DATA;
     releaseWith(io, input);
     releaseWith(io, output);
