@@ -222,6 +222,15 @@ int checkUninstallerImage(const uint8_t*, size_t size) {
     return size == 0 ? RECORD_TOO_SHORT : RECORD_OK;
 }
 
+int checkSoftwareEntry(const uint8_t* record, size_t size) {
+    if (size < software::HEADER_SIZE) return RECORD_TOO_SHORT;
+    for (int i = 0; i < software::STRING_COUNT; ++i) {
+        int rc = checkStringField(record, size, getU32(record + software::STRINGS + 4 * size_t(i)));
+        if (rc != RECORD_OK) return rc;
+    }
+    return RECORD_OK;
+}
+
 int checkRecord(uint16_t type, const uint8_t* record, size_t size) {
     switch (type) {
     case RECORD_APPEARANCE: return checkAppearanceBlock(record, size);
@@ -235,6 +244,7 @@ int checkRecord(uint16_t type, const uint8_t* record, size_t size) {
     case RECORD_UNINSTALLER: return checkUninstallerImage(record, size);
     case RECORD_SCREEN_SIZES: return checkScreenSizeTable(record, size);
     case RECORD_REGISTRY_LIST: return checkRegistryList(record, size);
+    case RECORD_SOFTWARE_ENTRY: return checkSoftwareEntry(record, size);
     default: return RECORD_OK;
     }
 }

@@ -31,6 +31,7 @@ enum RecordType : uint16_t {
     RECORD_UNINSTALLER = 0x143F,
     RECORD_SCREEN_SIZES = 0x1444,
     RECORD_REGISTRY_LIST = 0x1445,
+    RECORD_SOFTWARE_ENTRY = 0x1448,
     END_RECORD = 0x7F7F,
 };
 
@@ -67,6 +68,7 @@ namespace lang {
 constexpr size_t OPTIONS = 0;
 constexpr size_t WIZARD_OPTIONS = 2;
 constexpr size_t PRODUCT_NAME = 6;
+constexpr size_t LANGUAGE_ID = 10;      // u32: the Windows language id (0 = not said); not read by the runtime
 constexpr size_t LANGUAGE_NAME = 14;
 constexpr size_t ROOT_KEY_INDEX = 18;
 constexpr size_t REGISTRY_KEY = 22;
@@ -101,6 +103,27 @@ constexpr uint32_t INSTALL_BEFORE_FINISH = 0x20;
 constexpr uint32_t PAGE_TITLE_IN_CAPTION = 0x20000000;
 
 // The text groups and their named slots live in format/text_slots.h.
+
+// ---- SoftwareEntry (0x1448): the software list's further values ----------
+// Optional, one per package; a runtime that does not know the type skips it.
+// The runtime writes these beside "DisplayName" and "UninstallString" when the
+// language makes the uninstall entry.
+namespace software {
+constexpr size_t FLAGS = 0;           // u32, SoftwareFlag bits
+constexpr size_t STRINGS = 4;         // STRING_COUNT u32 offsets of texts, 0 = absent
+constexpr int STRING_COUNT = 4;
+constexpr size_t HEADER_SIZE = 20;
+// The value each string becomes, in field order. "DisplayIcon" may hold path
+// variables; without it the uninstaller's icon is shown.
+constexpr const char* VALUE_NAMES[STRING_COUNT] = {"DisplayVersion", "Publisher", "DisplayIcon", "URLInfoAbout"};
+constexpr int DISPLAY_ICON = 2;
+}  // namespace software
+
+enum SoftwareFlag : uint32_t {
+    SOFTWARE_NO_MODIFY = 0x1,          // "NoModify" = 1
+    SOFTWARE_NO_REPAIR = 0x2,          // "NoRepair" = 1
+    SOFTWARE_QUIET_UNINSTALL = 0x4,    // "QuietUninstallString": the uninstaller with /Q (Pavo's)
+};
 
 // ---- AppearanceBlock (0x1435) ----------------------------------------------
 namespace appearance {

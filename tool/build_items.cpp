@@ -11,6 +11,9 @@
 #include "tool/file_util.h"
 #include "tool/glob.h"
 #include "tool/pe_version.h"
+#include "tool/signing.h"
+
+#include <random>
 
 namespace fs = std::filesystem;
 
@@ -91,6 +94,37 @@ std::string findUninstaller(const Project& p, const BuildOptions& o, const std::
     return "";
 }
 
+// Pavo's uninstaller says so in its version resource (InternalName, UTF-16).
+bool isPavoUninstaller(const Bytes& image) {
+    static const char name[] = "PavoUninstaller";
+    Bytes wide;
+    for (const char* c = name; *c; ++c) {
+        wide.push_back(uint8_t(*c));
+        wide.push_back(0);
+    }
+    return std::search(image.begin(), image.end(), wide.begin(), wide.end()) != image.end();
+}
+
+// The uninstaller as the signing command leaves it, through a scratch folder.
+Bytes signedCopy(const SigningPlan& signing, const Bytes& image) {
+    std::error_code ec;
+    fs::path folder = fs::temp_directory_path(ec) / ("pavo-sign-" + std::to_string(std::random_device()()));
+    fs::create_directories(folder, ec);
+    if (ec) throw ToolError(EXIT_OUTPUT, folder.string() + ": " + ec.message());
+    struct Cleanup { fs::path f; ~Cleanup() { std::error_code e; fs::remove_all(f, e); } } cleanup{folder};
+    std::string in = (folder / "uninstaller.exe").string(), out = (folder / "uninstaller.signed.exe").string();
+    {
+        AtomicOutput file(in);
+        file.write(image);
+        file.commit();
+    }
+    signFile(signing, in, out);
+    Bytes signedImage;
+    if (!readWholeFile(out, signedImage) || signedImage.empty())
+        throw ToolError(EXIT_OUTPUT, signing.place + ": cannot read the signed uninstaller " + out);
+    return signedImage;
+}
+
 // Reads the uninstaller the build carries into the plan, or warns that there is none.
 void loadUninstaller(const Project& p, const BuildOptions& o, const std::string& runtimePath, ItemPlan& plan,
                      BuildResult& result) {
@@ -107,6 +141,8 @@ void loadUninstaller(const Project& p, const BuildOptions& o, const std::string&
     }
     Bytes& image = plan.uninstallerImage;
     if (!readWholeFile(path, image) || image.empty()) throw ToolError(EXIT_INPUT, u.place + ": cannot read " + path);
+    plan.pavoUninstaller = isPavoUninstaller(image);
+    if (!p.signing.command.empty()) image = signedCopy(p.signing, image);
     // Pavo's uninstaller finds its log where its image ends; a foreign
     // program is carried as it is.
     size_t imageEnd = peImageEnd(image.data(), image.size());

@@ -38,6 +38,7 @@ struct ItemPlan {
     DataSources sources;
     bool carryUninstaller = false;
     Bytes uninstallerImage;
+    bool pavoUninstaller = false;                        // it takes /Q for a quiet removal
     std::vector<PlannedItem> uninstallerItems;           // one per language when carried
     std::vector<std::vector<PlannedItem>> ruleItems;     // by file rule
 };
@@ -61,4 +62,4 @@ Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan
 // them, and removes volume files an earlier build left beyond them.
 void writeInstallerFiles(const std::string& output, const Bytes& runtime, const Bytes& records,
                          const std::vector<CompressedData>& packed, uint64_t dataLength, uint64_t volumeSize,
-                         BuildResult& result);
+                         const SigningPlan& signing, BuildResult& result);

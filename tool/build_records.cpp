@@ -159,6 +159,16 @@ void addLanguageRecords(const Project& p, const ItemPlan& plan, size_t li, Recor
     if (plan.carryUninstaller) records.add(RECORD_REGISTRY_LIST, registryList(p, li, block, result));
 }
 
+// The software list's further values, for the languages that make the entry.
+void addSoftwareEntry(const Project& p, const ItemPlan& plan, RecordList& records) {
+    bool entry = false;
+    for (const LanguagePlan& l : p.languages) entry = entry || (l.block.options & OPTION_UNINSTALL_ENTRY);
+    if (!entry || (!plan.carryUninstaller && p.uninstaller.entryDefaulted)) return;
+    SoftwareEntrySpec s = p.software;
+    if (plan.carryUninstaller && plan.pavoUninstaller) s.flags |= SOFTWARE_QUIET_UNINSTALL;
+    records.add(RECORD_SOFTWARE_ENTRY, buildSoftwareEntry(s));
+}
+
 }  // namespace
 
 Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan, BuildResult& result) {
@@ -168,6 +178,7 @@ Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan
         addTitleRecords(p, records);
         for (size_t li = 0; li < p.languages.size(); ++li) addLanguageRecords(p, plan, li, records, result);
         if (plan.carryUninstaller) records.add(RECORD_UNINSTALLER, plan.uninstallerImage);
+        addSoftwareEntry(p, plan, records);
         std::optional<std::pair<uint16_t, uint16_t>> preview = o.preview ? o.preview : p.preview;
         if (preview) {
             if (preview->second >= p.languages.size())

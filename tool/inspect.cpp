@@ -4,6 +4,7 @@
 
 #include "format/byte_order.h"
 #include "format/record_checks.h"
+#include "format/language_block.h"
 #include "format/records.h"
 #include "tool/commands.h"
 #include "tool/defaults.h"
@@ -142,6 +143,19 @@ void addLookJson(const Installer& in, json& j) {
     }
 }
 
+// The values the runtime adds to the uninstall key, by their registry names.
+json softwareJson(const Bytes& record) {
+    const uint8_t* p = record.data();
+    json j = json::object();
+    for (int i = 0; i < software::STRING_COUNT; ++i)
+        if (const char* text = blockString(p, software::STRINGS + 4 * size_t(i))) j[software::VALUE_NAMES[i]] = utf8Text(text);
+    uint32_t flags = getU32(p + software::FLAGS);
+    j["NoModify"] = (flags & SOFTWARE_NO_MODIFY) ? 1 : 0;
+    j["NoRepair"] = (flags & SOFTWARE_NO_REPAIR) ? 1 : 0;
+    j["QuietUninstallString"] = (flags & SOFTWARE_QUIET_UNINSTALL) != 0;
+    return j;
+}
+
 }  // namespace
 
 json inspectJson(const std::string& path) {
@@ -161,6 +175,7 @@ json inspectJson(const std::string& path) {
     for (size_t i = 0; i < in.languages.size(); ++i) langs.push_back(languageJson(in.languages[i], i));
     j["languages"] = langs;
     if (const RecordInfo* r = in.find(RECORD_UNINSTALLER); readable(r)) j["uninstaller"] = {{"size", r->payload.size()}};
+    if (const RecordInfo* r = in.find(RECORD_SOFTWARE_ENTRY); readable(r)) j["softwareList"] = softwareJson(r->payload);
     if (const RecordInfo* r = in.find(RECORD_PREVIEW); r && r->payload.size() >= 4)
         j["preview"] = {{"page", pageName(uint8_t(getU16(r->payload.data())))}, {"language", getU16(r->payload.data() + 2)}};
     return j;

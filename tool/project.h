@@ -71,6 +71,15 @@ struct UninstallerPlan {
     std::vector<RegistryRemoval> removals;
 };
 
+// [signing]: the command run on the uninstaller and on setup.exe. Its words
+// are arguments as they stand ({input}, {output} and {password} replaced when
+// a whole word); it never runs through a shell.
+struct SigningPlan {
+    std::vector<std::string> command;      // empty = no signing
+    std::string passwordVariable;          // environment variable of {password}
+    std::string place;
+};
+
 struct Project {
     std::string file;                      // the project file as given
     std::string folder;                    // its folder: relative paths start here
@@ -88,6 +97,10 @@ struct Project {
     std::vector<LanguagePlan> languages;
     std::vector<FileRule> files;
     UninstallerPlan uninstaller;
+    // The software list's further values ([product] version, publisher, url,
+    // icon, no_modify, no_repair); the build adds the quiet-uninstall flag.
+    SoftwareEntrySpec software;
+    SigningPlan signing;
 
     std::optional<std::pair<uint16_t, uint16_t>> preview;   // page type, language
     uint8_t recordMethod = 1;              // 0 = records stored

@@ -113,6 +113,7 @@ Bytes buildLanguageBlock(const LanguageBlockSpec& desc) {
     out[lang::OPTIONS] = desc.options;
     putU32(out.data() + lang::WIZARD_OPTIONS, desc.wizardOptions);
     putU32(out.data() + lang::ROOT_KEY_INDEX, desc.rootKeyIndex);
+    putU32(out.data() + lang::LANGUAGE_ID, desc.languageId);
 
     const std::pair<size_t, const std::string*> strings[] = {
         {lang::PRODUCT_NAME, &desc.productName},   {lang::LANGUAGE_NAME, &desc.languageName},
@@ -227,6 +228,17 @@ Bytes buildPreviewRecord(uint16_t pageType, uint16_t language) {
     Bytes out;
     appendU16(out, pageType);
     appendU16(out, language);
+    return out;
+}
+
+Bytes buildSoftwareEntry(const SoftwareEntrySpec& desc) {
+    Bytes out(software::HEADER_SIZE, 0);
+    putU32(out.data() + software::FLAGS, desc.flags);
+    for (int i = 0; i < software::STRING_COUNT; ++i) {
+        if (desc.texts[i].empty()) continue;
+        putU32(out.data() + software::STRINGS + 4 * size_t(i), sizeU32(out.size()));
+        appendString(out, desc.texts[i]);
+    }
     return out;
 }
 
