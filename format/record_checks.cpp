@@ -223,9 +223,20 @@ int checkUninstallerImage(const uint8_t*, size_t size) {
 }
 
 int checkSoftwareEntry(const uint8_t* record, size_t size) {
-    if (size < software::HEADER_SIZE) return RECORD_TOO_SHORT;
-    for (int i = 0; i < software::STRING_COUNT; ++i) {
-        int rc = checkStringField(record, size, getU32(record + software::STRINGS + 4 * size_t(i)));
+    if (size < software::ENTRIES) return RECORD_TOO_SHORT;
+    uint32_t count = getU32(record + software::COUNT);
+    if (count > (size - software::ENTRIES) / software::ENTRY_SIZE) return RECORD_BAD_COUNT;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = record + software::ENTRIES + software::ENTRY_SIZE * i;
+        uint32_t kind = getU32(e + software::KIND);
+        if (kind < SOFTWARE_TEXT || kind > SOFTWARE_NUMBER) return RECORD_BAD_VALUE;
+        uint32_t name = getU32(e + software::NAME);
+        if (name == 0) return RECORD_BAD_OFFSET;
+        int rc = checkStringField(record, size, name);
+        if (rc == RECORD_OK && softwareValueHasText(kind)) {
+            uint32_t text = getU32(e + software::DATA);
+            rc = text ? checkStringField(record, size, text) : RECORD_BAD_OFFSET;
+        }
         if (rc != RECORD_OK) return rc;
     }
     return RECORD_OK;

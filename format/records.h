@@ -42,6 +42,7 @@ enum LogRecordType : uint16_t {
     LOG_SHORTCUTS = 0x1236,
     LOG_REGISTRY_KEY = 0x1237,
     LOG_REGISTRY_OPTIONS = 0x123A,
+    LOG_PADDING = 0x1239,    // 0 to 7 zero bytes: keeps a signed uninstaller's table a multiple of 8
 };
 
 struct PackageRecordHeader {
@@ -106,24 +107,25 @@ constexpr uint32_t PAGE_TITLE_IN_CAPTION = 0x20000000;
 
 // ---- SoftwareEntry (0x1448): the software list's further values ----------
 // Optional, one per package; a runtime that does not know the type skips it.
-// The runtime writes these beside "DisplayName" and "UninstallString" when the
-// language makes the uninstall entry.
+// When a language makes the uninstall entry, the runtime writes each value
+// under its name beside "DisplayName" and "UninstallString": u32 count, then
+// count entries of ENTRY_SIZE bytes (u32 kind, u32 offset of the value's
+// name, u32 offset of its text or its number), then the texts.
 namespace software {
-constexpr size_t FLAGS = 0;           // u32, SoftwareFlag bits
-constexpr size_t STRINGS = 4;         // STRING_COUNT u32 offsets of texts, 0 = absent
-constexpr int STRING_COUNT = 4;
-constexpr size_t HEADER_SIZE = 20;
-// The value each string becomes, in field order. "DisplayIcon" may hold path
-// variables; without it the uninstaller's icon is shown.
-constexpr const char* VALUE_NAMES[STRING_COUNT] = {"DisplayVersion", "Publisher", "DisplayIcon", "URLInfoAbout"};
-constexpr int DISPLAY_ICON = 2;
+constexpr size_t COUNT = 0;
+constexpr size_t ENTRIES = 4;
+constexpr size_t ENTRY_SIZE = 12;
+constexpr size_t KIND = 0, NAME = 4, DATA = 8;
 }  // namespace software
 
-enum SoftwareFlag : uint32_t {
-    SOFTWARE_NO_MODIFY = 0x1,          // "NoModify" = 1
-    SOFTWARE_NO_REPAIR = 0x2,          // "NoRepair" = 1
-    SOFTWARE_QUIET_UNINSTALL = 0x4,    // "QuietUninstallString": the uninstaller with /Q (Pavo's)
+enum SoftwareValueKind : uint32_t {
+    SOFTWARE_TEXT = 1,       // REG_SZ: the text as it stands
+    SOFTWARE_PATH = 2,       // REG_SZ: the text with its path variables expanded (#InstallDir#)
+    SOFTWARE_COMMAND = 3,    // REG_SZ: the UninstallString command, then the text (" /Q")
+    SOFTWARE_SIZE = 4,       // REG_DWORD: KB of the items the product keeps on disk
+    SOFTWARE_NUMBER = 5,     // REG_DWORD: the number
 };
+constexpr bool softwareValueHasText(uint32_t kind) { return kind >= SOFTWARE_TEXT && kind <= SOFTWARE_COMMAND; }
 
 // ---- AppearanceBlock (0x1435) ----------------------------------------------
 namespace appearance {

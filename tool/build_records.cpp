@@ -164,9 +164,28 @@ void addSoftwareEntry(const Project& p, const ItemPlan& plan, RecordList& record
     bool entry = false;
     for (const LanguagePlan& l : p.languages) entry = entry || (l.block.options & OPTION_UNINSTALL_ENTRY);
     if (!entry || (!plan.carryUninstaller && p.uninstaller.entryDefaulted)) return;
-    SoftwareEntrySpec s = p.software;
-    if (plan.carryUninstaller && plan.pavoUninstaller) s.flags |= SOFTWARE_QUIET_UNINSTALL;
-    records.add(RECORD_SOFTWARE_ENTRY, buildSoftwareEntry(s));
+    const SoftwareList& s = p.software;
+    SoftwareEntrySpec spec;
+    auto add = [&spec](uint32_t kind, const char* name, const std::string& text, uint32_t number = 0) {
+        SoftwareValueSpec v;
+        v.kind = kind;
+        v.name = name;
+        v.text = text;
+        v.number = number;
+        spec.values.push_back(v);
+    };
+    if (!s.version.empty()) add(SOFTWARE_TEXT, "DisplayVersion", s.version);
+    if (!s.publisher.empty()) add(SOFTWARE_TEXT, "Publisher", s.publisher);
+    if (!s.icon.empty()) add(SOFTWARE_PATH, "DisplayIcon", s.icon);
+    else if (plan.carryUninstaller) add(SOFTWARE_PATH, "DisplayIcon", "#InstallDir#\\" + p.uninstaller.fileName);
+    if (!s.url.empty()) add(SOFTWARE_TEXT, "URLInfoAbout", s.url);
+    add(SOFTWARE_PATH, "InstallLocation", "#InstallDir#");
+    add(SOFTWARE_SIZE, "EstimatedSize", "");
+    if (s.noModify) add(SOFTWARE_NUMBER, "NoModify", "", 1);
+    if (s.noRepair) add(SOFTWARE_NUMBER, "NoRepair", "", 1);
+    // Pavo's uninstaller removes the product without a question with /Q.
+    if (plan.carryUninstaller && plan.pavoUninstaller) add(SOFTWARE_COMMAND, "QuietUninstallString", " /Q");
+    records.add(RECORD_SOFTWARE_ENTRY, buildSoftwareEntry(spec));
 }
 
 }  // namespace

@@ -147,12 +147,19 @@ void addLookJson(const Installer& in, json& j) {
 json softwareJson(const Bytes& record) {
     const uint8_t* p = record.data();
     json j = json::object();
-    for (int i = 0; i < software::STRING_COUNT; ++i)
-        if (const char* text = blockString(p, software::STRINGS + 4 * size_t(i))) j[software::VALUE_NAMES[i]] = utf8Text(text);
-    uint32_t flags = getU32(p + software::FLAGS);
-    j["NoModify"] = (flags & SOFTWARE_NO_MODIFY) ? 1 : 0;
-    j["NoRepair"] = (flags & SOFTWARE_NO_REPAIR) ? 1 : 0;
-    j["QuietUninstallString"] = (flags & SOFTWARE_QUIET_UNINSTALL) != 0;
+    uint32_t count = getU32(p + software::COUNT);
+    for (uint32_t i = 0; i < count; ++i) {
+        size_t at = software::ENTRIES + software::ENTRY_SIZE * i;
+        std::string name = utf8Text(blockString(p, at + software::NAME));
+        uint32_t kind = getU32(p + at + software::KIND);
+        std::string text = softwareValueHasText(kind) ? utf8Text(blockString(p, at + software::DATA)) : "";
+        switch (kind) {
+        case SOFTWARE_COMMAND: j[name] = "(the uninstall command)" + text; break;
+        case SOFTWARE_SIZE: j[name] = "(KB of the installed items)"; break;
+        case SOFTWARE_NUMBER: j[name] = getU32(p + at + software::DATA); break;
+        default: j[name] = text;
+        }
+    }
     return j;
 }
 

@@ -71,6 +71,13 @@ struct UninstallerPlan {
     std::vector<RegistryRemoval> removals;
 };
 
+// [product]'s values for the system's software list, beside the name.
+struct SoftwareList {
+    std::string version, publisher, url;
+    std::string icon;                      // package path (path variables allowed); empty = the uninstaller's
+    bool noModify = true, noRepair = true;
+};
+
 // [signing]: the command run on the uninstaller and on setup.exe. Its words
 // are arguments as they stand ({input}, {output} and {password} replaced when
 // a whole word); it never runs through a shell.
@@ -97,9 +104,7 @@ struct Project {
     std::vector<LanguagePlan> languages;
     std::vector<FileRule> files;
     UninstallerPlan uninstaller;
-    // The software list's further values ([product] version, publisher, url,
-    // icon, no_modify, no_repair); the build adds the quiet-uninstall flag.
-    SoftwareEntrySpec software;
+    SoftwareList software;
     SigningPlan signing;
 
     std::optional<std::pair<uint16_t, uint16_t>> preview;   // page type, language

@@ -34,7 +34,7 @@ Shortcut shortcut(TableReader& parent, const std::string& key, bool program);
 std::vector<int> languageFilter(TableReader& t, const std::vector<LanguagePlan>& languages);
 
 // [product]'s software-list values: version, publisher, url, icon, no_modify, no_repair.
-void readSoftwareEntry(TableReader& product, SoftwareEntrySpec& software);
+void readSoftwareEntry(TableReader& product, SoftwareList& software);
 
 // ---- options and the remembered folder (project_options.cpp) ----
 // [options] as written: what it leaves unset follows from the rest of the project.

@@ -120,18 +120,18 @@ std::vector<int> languageFilter(TableReader& t, const std::vector<LanguagePlan>&
     return out;
 }
 
-void readSoftwareEntry(TableReader& product, SoftwareEntrySpec& software) {
-    const char* const keys[software::STRING_COUNT] = {"version", "publisher", "icon", "url"};
-    for (int i = 0; i < software::STRING_COUNT; ++i) {
-        std::string text = ansiText(product, keys[i]);
-        if (text.size() > 259) product.fail(keys[i], "a software-list value holds at most 259 characters", EXIT_LIMIT);
-        software.texts[i] = text;
+void readSoftwareEntry(TableReader& product, SoftwareList& software) {
+    const std::pair<const char*, std::string*> texts[] = {
+        {"version", &software.version}, {"publisher", &software.publisher}, {"url", &software.url}, {"icon", &software.icon}};
+    for (const auto& t : texts) {
+        *t.second = ansiText(product, t.first);
+        if (t.second->size() > 259) product.fail(t.first, "a software-list value holds at most 259 characters", EXIT_LIMIT);
     }
     // A file below the destination, unless it names a variable or a drive.
-    std::string& icon = software.texts[software::DISPLAY_ICON];
+    std::string& icon = software.icon;
     icon = replaceAll(icon, "/", "\\");
     if (!icon.empty() && icon[0] != '#' && icon.find(':') == std::string::npos) icon = "#InstallDir#\\" + icon;
     if (icon.size() > 259) product.fail("icon", "the icon's path holds at most 259 characters", EXIT_LIMIT);
-    if (product.boolean("no_modify").value_or(true)) software.flags |= SOFTWARE_NO_MODIFY;
-    if (product.boolean("no_repair").value_or(true)) software.flags |= SOFTWARE_NO_REPAIR;
+    software.noModify = product.boolean("no_modify").value_or(true);
+    software.noRepair = product.boolean("no_repair").value_or(true);
 }

@@ -232,12 +232,17 @@ Bytes buildPreviewRecord(uint16_t pageType, uint16_t language) {
 }
 
 Bytes buildSoftwareEntry(const SoftwareEntrySpec& desc) {
-    Bytes out(software::HEADER_SIZE, 0);
-    putU32(out.data() + software::FLAGS, desc.flags);
-    for (int i = 0; i < software::STRING_COUNT; ++i) {
-        if (desc.texts[i].empty()) continue;
-        putU32(out.data() + software::STRINGS + 4 * size_t(i), sizeU32(out.size()));
-        appendString(out, desc.texts[i]);
+    Bytes out(software::ENTRIES + software::ENTRY_SIZE * desc.values.size(), 0);
+    putU32(out.data() + software::COUNT, sizeU32(desc.values.size()));
+    for (size_t i = 0; i < desc.values.size(); ++i) {
+        const SoftwareValueSpec& v = desc.values[i];
+        size_t at = software::ENTRIES + software::ENTRY_SIZE * i;
+        putU32(out.data() + at + software::KIND, v.kind);
+        putU32(out.data() + at + software::NAME, sizeU32(out.size()));
+        appendString(out, v.name);
+        bool text = softwareValueHasText(v.kind);
+        putU32(out.data() + at + software::DATA, text ? sizeU32(out.size()) : v.number);
+        if (text) appendString(out, v.text);
     }
     return out;
 }

@@ -79,9 +79,13 @@ Bytes buildTitleStyle(const TitleStyleSpec& desc);
 Bytes buildScreenSizeTable(const std::vector<std::pair<uint32_t, uint32_t>>& sizes);
 Bytes buildPreviewRecord(uint16_t pageType, uint16_t language);
 
+struct SoftwareValueSpec {
+    uint32_t kind = SOFTWARE_TEXT;              // SoftwareValueKind
+    std::string name, text;                     // of the kinds with a text
+    uint32_t number = 0;                        // of SOFTWARE_NUMBER
+};
 struct SoftwareEntrySpec {
-    uint32_t flags = 0;                         // SoftwareFlag bits
-    std::string texts[software::STRING_COUNT];  // in software::VALUE_NAMES order; empty = absent
+    std::vector<SoftwareValueSpec> values;
 };
 Bytes buildSoftwareEntry(const SoftwareEntrySpec& desc);
 Bytes buildPanelImageList(const std::vector<Bytes>& dibs);   // an empty DIB = absent image

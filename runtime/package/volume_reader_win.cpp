@@ -104,7 +104,7 @@ HANDLE openNextVolume() {
             state.volumeRemaining = 0;
             if (++shortReads < VOLUME_OPEN_TRIES) continue;
         }
-        if (!state.isTemporaryCopy) return INVALID_HANDLE_VALUE;
+        if (!state.isTemporaryCopy || state.unattended) return INVALID_HANDLE_VALUE;
         shortReads = 0;
         if (!promptForDisk()) return INVALID_HANDLE_VALUE;
     }
