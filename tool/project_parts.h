@@ -78,4 +78,3 @@ void readFileRules(const ProjectContext& c, TableReader& top, Project& p, uint8_
 std::vector<std::string> readUninstaller(const ProjectContext& c, std::optional<TableReader>& un, UninstallerPlan& u);
 void readRegistryRemovals(TableReader& un, Project& p);
 std::vector<std::string> uninstallerTexts(TableReader& t, const std::string& key, const std::vector<std::string>& texts);
-std::vector<std::string> defaultUninstallerTexts(const std::string& product);

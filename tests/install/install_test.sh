@@ -35,17 +35,18 @@ grep -qF "uninstaller: $prefix/share/pavo/uninstaller.exe" <<<"$version" || fail
 (cd "$work" && "$prefix/bin/pavo" build "$source/examples/example-product/pavo.toml" -o setup.exe -q) ||
   fail "the installed pavo does not build the example without --runtime"
 "$prefix/bin/pavo" verify "$work/setup.exe" > /dev/null || fail "the installed pavo's example does not verify"
-"$prefix/bin/pavo" inspect "$work/setup.exe" | grep -q 'Uninstal.exe' || fail "the example carries no uninstaller"
+"$prefix/bin/pavo" inspect "$work/setup.exe" > "$work/inspect.txt"
+grep -q 'Uninstal.exe' "$work/inspect.txt" || fail "the example carries no uninstaller"
+grep -qF "$(cat "$prefix/share/pavo/setup_runtime.exe" | wc -c)" <<<"$version" || fail "--version names no size"
 
-if "$prefix/bin/pavo" new --help > /dev/null 2>&1; then
-  "$prefix/bin/pavo" new "$work/fresh" > /dev/null || fail "pavo new"
-  "$prefix/bin/pavo" build "$work/fresh/pavo.toml" -q || fail "a new project does not build as it stands"
-  "$prefix/bin/pavo" verify "$work/fresh/setup.exe" > /dev/null || fail "a new project's installer does not verify"
-fi
+"$prefix/bin/pavo" new "$work/fresh project" > /dev/null || fail "pavo new"
+"$prefix/bin/pavo" build "$work/fresh project/pavo.toml" -q || fail "a new project does not build as it stands"
+"$prefix/bin/pavo" verify "$work/fresh project/setup.exe" > /dev/null || fail "a new project's installer does not verify"
+"$prefix/bin/pavo" new "$work/fresh project" > /dev/null 2>&1 && fail "pavo new overwrote a project"
 
 # The Debian package: the same files under /usr.
 (cd "$build" && cpack -G DEB -B "$work/packages" > "$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
-deb=$(ls "$work"/packages/pavo_*.deb)
+deb=$(find "$work/packages" -name "pavo_*.deb" | head -1)
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | grep -v '^share/doc/' | sort)
 [ "$listed" = "$expected" ] || { echo "$listed"; fail "the package's layout differs from the installed one"; }
 dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "the package names no dependencies"
