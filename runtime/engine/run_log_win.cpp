@@ -23,7 +23,8 @@ void logLine(const char* label, const char* value) {
     put("\r\n");
 }
 
-// What became of an item: its status, or why it was not copied.
+// What became of an item (whose path is in workPath): its status, or why it
+// was not copied.
 const char* outcome(const uint8_t* entry) {
     uint32_t flags = itemFlags(entry);
     if (flags & ITEM_FOLDER) return "folder: ";
@@ -32,7 +33,10 @@ const char* outcome(const uint8_t* entry) {
     case STATUS_UPDATED: return "updated: ";
     case STATUS_DEFERRED: return "replaced at the restart: ";
     case STATUS_ACCESS_DENIED: return "access denied: ";
-    default: return flags & ITEM_KEPT_EXISTING ? "kept existing: " : "not installed: ";
+    default:
+        // The uninstaller's status is cleared once it is written: it logs no record of itself.
+        if (state.uninstallerPath[0] && lstrcmpiA(state.workPath, state.uninstallerPath) == 0) return "installed: ";
+        return flags & ITEM_KEPT_EXISTING ? "kept existing: " : "not installed: ";
     }
 }
 
@@ -53,7 +57,8 @@ void writeRunLog(int exitCode, bool loaded) {
         const uint8_t* entry = firstItem();
         for (uint32_t i = 0; i < state.currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
             resolveDestination(entry);
-            logLine(outcome(entry), state.workPath);
+            const char* what = outcome(entry);
+            logLine(what, state.workPath);
         }
     }
     if (state.installResult != 0) {
