@@ -12,7 +12,7 @@ packages=(
   googletest libgtest-dev zlib1g-dev libbz2-dev
   libtomlplusplus-dev libcli11-dev nlohmann-json3-dev libstb-dev
   dpkg-dev imagemagick x11-apps
-  osslsigncode openssl
+  osslsigncode openssl python3-jsonschema
 )
 
 missing=()

@@ -36,6 +36,19 @@ std::string versionText(const std::string& folder) {
     return text;
 }
 
+// The project file's JSON Schema: installed beside the runtime, or the source
+// tree's for pavo run where it was built. Empty when neither is there.
+std::string projectSchema(const std::string& folder) {
+    std::error_code ec;
+    std::string runtime = ownRuntime(folder);
+    fs::path installed = fs::u8path(runtime).parent_path() / "pavo-project.schema.json";
+    if (!runtime.empty() && fs::is_regular_file(installed, ec)) return installed.string();
+#ifdef PAVO_SOURCE_SCHEMA
+    if (fs::is_regular_file(fs::u8path(PAVO_SOURCE_SCHEMA), ec)) return PAVO_SOURCE_SCHEMA;
+#endif
+    return "";
+}
+
 // "welcome" or "welcome:1" (page, language).
 std::pair<uint16_t, uint16_t> parsePreview(const std::string& text) {
     std::string page = text, language = "0";
@@ -137,7 +150,7 @@ int main(int argc, char** argv) {
         if (*inspect) return runInspect(installer, json, std::cout);
         if (*verify) return runVerify(installer, std::cout);
         if (*extract) return runExtract(installer, folder, language, std::cout);
-        if (*fresh) return runNew(folder, std::cout);
+        if (*fresh) return runNew(folder, projectSchema(self), std::cout);
     } catch (const ToolError& e) {
         std::fprintf(stderr, "pavo: %s\n", e.what());
         return e.code;

@@ -21,11 +21,12 @@ std::string productName(const fs::path& folder) {
     return name.empty() ? "My Product" : name;
 }
 
-std::string projectText(const std::string& name) {
-    return R"(# The project file of )" + name + R"(. `pavo build pavo.toml` writes setup.exe
-# beside it. Every key is described in docs/project-file.md; a JSON Schema of
-# this file (docs/pavo-project.schema.json) lets TOML editors check and
-# complete it.
+std::string projectText(const std::string& name, const std::string& schema) {
+    std::string directive = schema.empty() ? "" : "#:schema " + schema + "\n";
+    return directive + R"(# The project file of )" + name + R"(. `pavo build pavo.toml` writes setup.exe
+# beside it. Every key is described in docs/project-file.md; the JSON Schema
+# of this file (pavo-project.schema.json, named by the first line) lets TOML
+# editors check and complete it.
 
 [product]
 name = ")" + name + R"("
@@ -71,7 +72,7 @@ void writeText(const fs::path& path, const std::string& text) {
 
 }  // namespace
 
-int runNew(const std::string& folder, std::ostream& out) {
+int runNew(const std::string& folder, const std::string& schema, std::ostream& out) {
     fs::path dir = fs::u8path(folder);
     fs::path project = dir / "pavo.toml";
     std::error_code ec;
@@ -83,7 +84,7 @@ int runNew(const std::string& folder, std::ostream& out) {
     std::string name = productName(full);
     if (!fs::exists(dir / "app" / "readme.txt", ec))
         writeText(dir / "app" / "readme.txt", name + "\r\n\r\nThe files below app/ are what the installer installs.\r\n");
-    writeText(project, projectText(name));
+    writeText(project, projectText(name, schema));
     out << project.string() << ": a new project for \"" << name << "\"; build it with: pavo build " << project.string()
         << "\n";
     return EXIT_OK;

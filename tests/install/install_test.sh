@@ -17,6 +17,7 @@ prefix="$work/prefix with space"
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 layout() { (cd "$1" && find . -type f | sed 's|^\./||' | sort); }
 expected="bin/pavo
+share/pavo/pavo-project.schema.json
 share/pavo/setup_runtime.exe
 share/pavo/uninstaller.exe"
 [ "$(layout "$prefix" | grep -v '^share/doc/')" = "$expected" ] || { layout "$prefix"; fail "installed layout"; }
@@ -40,6 +41,8 @@ grep -q 'Uninstal.exe' "$work/inspect.txt" || fail "the example carries no unins
 grep -qF "$(cat "$prefix/share/pavo/setup_runtime.exe" | wc -c)" <<<"$version" || fail "--version names no size"
 
 "$prefix/bin/pavo" new "$work/fresh project" > /dev/null || fail "pavo new"
+head -1 "$work/fresh project/pavo.toml" | grep -qxF "#:schema $prefix/share/pavo/pavo-project.schema.json" ||
+  fail "the new project names no installed schema"
 "$prefix/bin/pavo" build "$work/fresh project/pavo.toml" -q || fail "a new project does not build as it stands"
 "$prefix/bin/pavo" verify "$work/fresh project/setup.exe" > /dev/null || fail "a new project's installer does not verify"
 "$prefix/bin/pavo" new "$work/fresh project" > /dev/null 2>&1 && fail "pavo new overwrote a project"
