@@ -78,7 +78,7 @@ TEST(Catalogues, EveryCatalogueFitsTheRuntimesBuffers) {
     }
     // Picked by name as well, and refused for a locale without a catalogue.
     writeFile(dir / "pavo.toml", "[product]\nname = \"X\"\n[[language]]\nname = \"French\"\n");
-    EXPECT_EQ(readProject((dir / "pavo.toml").string()).languages[0].block.groups[GROUP_BUTTONS][BUTTON_NEXT], "&Suivant >");
+    EXPECT_EQ(readProject((dir / "pavo.toml").string()).languages[0].block.groups[GROUP_BUTTONS][CAPTION_NEXT], "&Suivant >");
     writeFile(dir / "pavo.toml", "[product]\nname = \"X\"\n[[language]]\nlocale = \"tlh\"\n");
     EXPECT_THROW(readProject((dir / "pavo.toml").string()), ToolError);
 }
