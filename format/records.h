@@ -41,8 +41,9 @@ enum LogRecordType : uint16_t {
     LOG_INSTALLED_FILES = 0x1235,
     LOG_SHORTCUTS = 0x1236,
     LOG_REGISTRY_KEY = 0x1237,
+    LOG_INSTALLED_AT = 0x1239,     // the uninstaller's own path, last of an installation's records
     LOG_REGISTRY_OPTIONS = 0x123A,
-    LOG_PADDING = 0x1239,    // 0 to 7 zero bytes: keeps a signed uninstaller's table a multiple of 8
+    LOG_PADDING = 0x123B,    // 0 to 7 zero bytes: keeps a signed uninstaller's table a multiple of 8
 };
 
 struct PackageRecordHeader {

@@ -82,6 +82,7 @@ struct LogSection {
 
 struct LogInstallation {
     LogSection files, shortcuts, registry;
+    LogText installedAt;      // where this installation put the uninstaller (its full path)
 };
 
 struct UninstallLog {
@@ -131,14 +132,12 @@ bool nextRegistryAction(ByteCursor& c, LogRegistryAction& action);
 
 // Path rules, exposed for the tests and the tool.
 enum LogFolderKind { LOG_FOLDER_BAD = 0, LOG_FOLDER_RELATIVE, LOG_FOLDER_ABSOLUTE };
-// "." or ".\a\b", or "X:", "X:\a" and "\\server\share\a": no empty, "." or ".."
-// components (nor any made of dots and spaces, which Windows would shorten to
-// them), no '/', '*', '?', ':' beyond the drive, no control characters.
+// "." or ".\a\b", or "X:", "X:\a" and "\\server\share\a", every component
+// one an installation may create (format/install_names.h): no "." or "..", no
+// ':' beyond the drive.
 int classifyLogFolder(LogText folder);
 bool validLogName(LogText name);           // one component by the same rules
-// Relative to the root: at least two components, except one under HKEY_CLASSES_ROOT,
-// and never one of the system's shared keys.
-bool validRegistryKey(uint32_t root, LogText key, bool wholeTree);
+// Registry keys: format/protected_keys.h.
 
 // Joins folder and name (either may be empty) below installFolder (no trailing
 // backslash) for a relative folder; false when the result does not fit.

@@ -13,6 +13,7 @@
 #include "tool/build_parts.h"
 #include "tool/errors.h"
 #include "tool/file_util.h"
+#include "tool/pe_image.h"
 
 namespace fs = std::filesystem;
 
@@ -28,12 +29,14 @@ std::string findRuntime(const Project& p, const BuildOptions& o) {
                                 "runtime (share/pavo/setup_runtime.exe beside its bin folder)");
 }
 
-// The runtime, refused when the marker after it would lie beyond its search
-// or when it holds the marker itself: it takes the first it finds as the package.
+// The runtime, refused unless it is the one this tool builds for, when the
+// marker after it would lie beyond its search, or when it holds the marker
+// itself: it takes the first it finds as the package.
 Bytes readRuntime(const std::string& runtimePath) {
-    Bytes runtime;
-    if (!readWholeFile(runtimePath, runtime) || runtime.empty())
-        throw ToolError(EXIT_INPUT, runtimePath + ": cannot read the runtime");
+    Bytes runtime = readInputFile(runtimePath, "");
+    if (std::string other = programMismatch(runtime.data(), runtime.size(), RUNTIME_IDENTITY); !other.empty())
+        throw ToolError(EXIT_INPUT, runtimePath + ": not the runtime this pavo builds for (" + RUNTIME_IDENTITY + " " +
+                                        PROGRAM_VERSION + "): it is " + other);
     if (runtime.size() > SCAN_START + SCAN_LIMIT - PACKAGE_MARKER_SIZE)
         throw ToolError(EXIT_LIMIT, runtimePath + ": the runtime is larger than 199,994 bytes; the marker after it would not be found");
     long marker = findPackageMarker(runtime.data(), runtime.size(), 0);
@@ -41,6 +44,20 @@ Bytes readRuntime(const std::string& runtimePath) {
         throw ToolError(EXIT_INPUT, runtimePath + ": the runtime itself holds the package marker (at offset " +
                                         std::to_string(marker) + "), so it would never find its package");
     return runtime;
+}
+
+// The installer and its volume files never replace a file the build reads:
+// the project, the runtime, the uninstaller, a source, an image or a text.
+void checkOutputsSpareInputs(const std::string& output, const std::vector<std::string>& inputs) {
+    for (int v = 0; v < 100; ++v) {
+        fs::path out = fs::u8path(v == 0 ? output : volumeFileName(output, v));
+        std::error_code ec;
+        if (!fs::exists(out, ec)) continue;
+        for (const std::string& input : inputs)
+            if (fs::equivalent(out, fs::u8path(input), ec))
+                throw ToolError(EXIT_OUTPUT, out.string() + ": the installer would replace " + input +
+                                                 ", which the build reads");
+    }
 }
 
 }  // namespace
@@ -68,6 +85,13 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     std::string runtimePath = findRuntime(p, o);
     Bytes runtime = readRuntime(runtimePath);
     ItemPlan plan = planItems(p, o, runtimePath, result);
+    std::vector<std::string> inputs = p.inputs;
+    inputs.push_back(p.file);
+    inputs.push_back(runtimePath);
+    if (!result.uninstaller.empty()) inputs.push_back(result.uninstaller);
+    for (const DataSource& s : plan.sources.list())
+        if (!s.path.empty()) inputs.push_back(s.path);
+    checkOutputsSpareInputs(output, inputs);
 
     unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
     CompressOptions co;
@@ -78,7 +102,7 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     result.threads = threads;
     uint64_t dataLength = placeStreams(plan, packed);
 
-    Bytes records = buildRecords(p, o, plan, result);
+    Bytes records = buildRecords(p, o, plan);
     for (auto& list : plan.ruleItems) result.items += list.size();
     if (plan.carryUninstaller) ++result.items;
 

@@ -38,7 +38,6 @@ struct ItemPlan {
     DataSources sources;
     bool carryUninstaller = false;
     Bytes uninstallerImage;
-    bool pavoUninstaller = false;                        // it takes /Q for a quiet removal
     std::vector<PlannedItem> uninstallerItems;           // one per language when carried
     std::vector<std::vector<PlannedItem>> ruleItems;     // by file rule
 };
@@ -55,7 +54,7 @@ uint64_t placeStreams(ItemPlan& plan, const std::vector<CompressedData>& packed)
 
 // ---- build_records.cpp ----
 // Every record between the marker and the end record.
-Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan, BuildResult& result);
+Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan);
 
 // ---- build_volumes.cpp ----
 // Writes the installer and its volume files under temporary names, renames

@@ -14,6 +14,16 @@ bool fileWriteTime(const std::string& path, uint64_t& filetime) {
     return true;
 }
 
+bool fileStamp(const std::string& path, FileStamp& out) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    out.size = uint64_t(st.st_size);
+    out.written = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    out.identity = uint64_t(st.st_ino) ^ uint64_t(st.st_dev) << 48;
+    return true;
+}
+
 bool stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 std::string toolFolder(const char* argv0) {

@@ -108,7 +108,7 @@ void readPreview(TableReader& top, Project& p) {
 }  // namespace
 
 Project readProject(const std::string& path) {
-    ProjectContext c;
+    ProjectContext c{};
     c.file = path;
     std::error_code ec;
     if (!fs::is_regular_file(fs::u8path(path), ec)) throw ToolError(EXIT_INPUT, path + ": project file not found");
@@ -118,6 +118,7 @@ Project readProject(const std::string& path) {
     Project p;
     p.file = path;
     p.folder = c.folder.string();
+    c.inputs = &p.inputs;
 
     LanguageDefaults d = readProduct(top, p);
     readBuildTable(c, top, p);

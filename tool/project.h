@@ -92,6 +92,7 @@ struct Project {
     std::string folder;                    // its folder: relative paths start here
     std::string output;                    // resolved path, empty = not given
     std::string runtime;                   // resolved path, empty = not given
+    std::vector<std::string> inputs;       // the files the project names (images, texts, programs)
     uint64_t volumeSize = 0;               // 0 = one file
     std::string title;                     // installer title (record 0x1438)
     bool writeTitle = true;

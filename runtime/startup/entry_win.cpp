@@ -158,6 +158,9 @@ int runModes(int showCommand, bool* loaded, const CommandLine& line) {
         if (!createMainWindow()) return -1;
         runWizard();
     }
+    // An installation cancelled between two steps, or a destination folder
+    // made for one that never ran: undone before anything follows.
+    endJournal(false);
     installScreenSaver();
     if (state.mainWindow) ShowWindow(state.mainWindow, SW_HIDE);
     if (offerRestart(showCommand)) return 0;

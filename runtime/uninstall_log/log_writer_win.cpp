@@ -70,16 +70,21 @@ static uint32_t certificateEntry(HANDLE file, uint32_t* table) {
     return *table && getU32(head + entry + 4) && *table < end ? entry : 0;
 }
 
-void writeLogEnd(HANDLE file, const uint8_t* registryList, uint32_t registryListSize) {
+void writeLogEnd(HANDLE file, const uint8_t* registryList, uint32_t registryListSize, const char* uninstallerPath) {
     if (file == INVALID_HANDLE_VALUE) return;
     if (registryList) writeBytes(file, registryList, registryListSize);
+    uint8_t head[2 * LOG_HEADER_SIZE] = {};
+    encodeLogHeader(head, LOG_INSTALLED_AT, 0, uint32_t(strlen(uninstallerPath) + 4));
+    putU16(head + LOG_HEADER_SIZE, 1);
+    writeBytes(file, head, LOG_HEADER_SIZE + 2);
+    writeCountedString(file, uninstallerPath);
     // A signed uninstaller stays signed: its certificate table, which the
     // signature does not cover, is extended over the log, and must stay a
     // multiple of 8 bytes long.
     uint32_t table = 0;
     uint32_t entry = certificateEntry(file, &table);
-    uint8_t head[2 * LOG_HEADER_SIZE] = {};
     uint32_t odd = (filePosition(file) - table) & 7;
+    memset(head, 0, sizeof head);
     if (entry && odd) {
         encodeLogHeader(head, LOG_PADDING, 0, 8 - odd);
         writeBytes(file, head, LOG_HEADER_SIZE + 8 - odd);

@@ -73,10 +73,7 @@ fs::path fullProject(const fs::path& dir) {
     writeBytes(dir / "header.bmp", buildBitmapFile(buildPackedDib(57, 57, 8, std::vector<uint32_t>(256, 0x123456), {})));
     writePng(dir / "bg800.png", 80, 60);
     writePng(dir / "bg1024.png", 102, 76);
-    Bytes uninstaller(2048, 0x90);
-    uninstaller[0] = 'M';
-    uninstaller[1] = 'Z';
-    writeBytes(dir / "uninst.exe", uninstaller);
+    fakeUninstaller(dir);
     writeFile(dir / "full.toml", R"(
 [product]
 name = "Full Product"

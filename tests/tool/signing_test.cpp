@@ -54,12 +54,14 @@ TEST(Signing, PathsAreWholeWordsAndSecretsAreMasked) {
     EXPECT_THROW(signingArguments(plan, "a", "b"), ToolError);   // {password} without its variable
 }
 
-// A stand-in signer: a script that copies its input and appends a mark, with
-// its arguments exactly as pavo passed them logged beside it.
+// A stand-in signer: a script that copies its input (and marks a setup at its
+// end, where a signature would go), with its arguments exactly as pavo passed
+// them logged beside it.
 fs::path fakeSigner(const fs::path& dir, bool fails) {
     fs::path script = dir / "sign tool.sh";
     writeFile(script, std::string("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/arguments.txt\"\n") +
-                          (fails ? "exit 3\n" : "cp \"$2\" \"$4\" && printf SIGNED >> \"$4\"\n"));
+                          (fails ? "exit 3\n"
+                                 : "cp \"$2\" \"$4\" || exit 1\ncase \"$2\" in *uninstaller*) ;; *) printf SIGNED >> \"$4\";; esac\n"));
     fs::permissions(script, fs::perms::owner_all);
     return script;
 }
@@ -75,18 +77,17 @@ TEST(Signing, SignsTheUninstallerAndTheSetup) {
     fs::path dir = scratchFolder() / "a folder; with $(spaces)";
     fs::create_directories(dir);
     writeProject(dir, fakeSigner(dir, false));
-    writeBytes(dir / "uninstaller.exe", Bytes(2048, 'U'));
     BuildOptions o;
     o.output = (dir / "out" / "set up.exe").string();
     o.runtime = fakeRuntime(dir).string();
-    o.uninstaller = (dir / "uninstaller.exe").string();
+    o.uninstaller = fakeUninstaller(dir).string();
     buildInstaller(readProject((dir / "pavo.toml").string()), o);
     Bytes setup = readBytes(dir / "out" / "set up.exe");
     ASSERT_GE(setup.size(), 6u);
     EXPECT_EQ("SIGNED", std::string(setup.end() - 6, setup.end()));
-    // The uninstaller was signed before it was carried: the package holds it with its mark.
-    EXPECT_EQ(2048u + 6u, inspectJson((dir / "out" / "set up.exe").string())["uninstaller"]["size"].get<size_t>());
+    // The uninstaller was signed before it was carried, then the setup.
     std::string arguments = readText(dir / "arguments.txt");
+    EXPECT_NE(std::string::npos, arguments.find("uninstaller.exe\n")) << arguments;
     EXPECT_EQ(std::string::npos, arguments.find("{input}"));
     EXPECT_NE(std::string::npos, arguments.find("set up.exe.pavo-tmp\n"));
     EXPECT_FALSE(fs::exists(dir / "out" / "set up.exe.pavo-tmp"));
