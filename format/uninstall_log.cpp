@@ -119,6 +119,31 @@ int checkRegistryRecord(uint16_t type, ByteCursor c) {
 
 }  // namespace
 
+size_t certificateEntryOffset(const uint8_t* file, size_t size) {
+    if (size < 0x40 || file[0] != 'M' || file[1] != 'Z') return 0;
+    uint32_t pe = getU32(file + 0x3C);
+    if (pe > size || size - pe < 24 + 96 + 8 * 5 || memcmp(file + pe, "PE\0\0", 4) != 0) return 0;
+    if (getU16(file + pe + 20) < 96 + 8 * 5 || getU16(file + pe + 24) != 0x10B) return 0;
+    return size_t(pe) + 24 + 96 + 8 * 4;
+}
+
+size_t signatureLength(const uint8_t* file, size_t size, size_t table) {
+    // WIN_CERTIFICATE: u32 length, u16 revision, u16 type, then a DER SEQUENCE.
+    if (table > size || size - table < 8 + 2) return 0;
+    const uint8_t* der = file + table + 8;
+    if (der[0] != 0x30) return 0;
+    uint64_t content = der[1], head = 2;
+    if (content & 0x80) {
+        unsigned n = der[1] & 0x7F;
+        if (n == 0 || n > 4 || size - table < 8 + 2 + n) return 0;
+        content = 0;
+        for (unsigned i = 0; i < n; ++i) content = content << 8 | der[2 + i];
+        head += n;
+    }
+    uint64_t total = (8 + head + content + 7) & ~uint64_t(7);
+    return total <= size - table ? size_t(total) : 0;
+}
+
 size_t peImageEnd(const uint8_t* file, size_t size) {
     if (size < 0x40 || file[0] != 'M' || file[1] != 'Z') return 0;
     uint32_t pe = getU32(file + 0x3C);
@@ -134,11 +159,14 @@ size_t peImageEnd(const uint8_t* file, size_t size) {
         if (rawSize && uint64_t(rawAt) + rawSize > end) end = uint64_t(rawAt) + rawSize;
     }
     // A signature (certificate table, data directory 4 of a PE32 image) sits
-    // right after the sections and belongs to the image.
-    if (optionalSize >= 96 + 8 * 5 && getU16(file + pe + 24) == 0x10B) {
-        const uint8_t* dir = file + pe + 24 + 96 + 8 * 4;
-        uint32_t at = getU32(dir), length = getU32(dir + 4);
-        if (length && at == ((end + 7) & ~uint64_t(7))) end = uint64_t(at) + length;
+    // right after the sections and belongs to the image; a table that reaches
+    // beyond the signature holds the log.
+    if (size_t entry = certificateEntryOffset(file, size)) {
+        uint32_t at = getU32(file + entry), length = getU32(file + entry + 4);
+        if (length && at == ((end + 7) & ~uint64_t(7))) {
+            size_t own = signatureLength(file, size, at);
+            end = uint64_t(at) + (own && own < length ? own : length);
+        }
     }
     return end <= size ? size_t(end) : 0;
 }
@@ -223,7 +251,7 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
     if (texts.bad) return LOG_BAD_TEXTS;
     out.textsRead = true;
 
-    bool inInstallation = false, registryStarted = false, shortcutsSeen = false;
+    bool inInstallation = false, registryStarted = false, shortcutsSeen = false, paddingAllowed = false;
     LogInstallation* current = nullptr;
     for (;;) {
         if (c.left < RECORD_HEADER_SIZE) return LOG_TRUNCATED;
@@ -239,6 +267,8 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
         if (h.size > c.left) return LOG_TRUNCATED;
         ByteCursor body = makeCursor(c.at, h.size);
         skipBytes(c, h.size);
+        bool mayPad = paddingAllowed;
+        paddingAllowed = false;
         switch (h.type) {
         case LOG_UNINSTALLER_PLACE:
             if (inInstallation || out.uninstallerPlace.length) return LOG_BAD_RECORD;
@@ -298,6 +328,11 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
                 hasControlCharacter(current->installedAt))
                 return LOG_BAD_PATH;
             inInstallation = false;
+            paddingAllowed = true;
+            break;
+        case LOG_PADDING:
+            // Only right after an installation's sections, and less than 8 bytes.
+            if (!mayPad || h.size >= 8) return LOG_BAD_RECORD;
             break;
         default:
             return LOG_BAD_RECORD;

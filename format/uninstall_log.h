@@ -106,9 +106,17 @@ enum LogCheck {
 };
 
 // Where the chain starts in the uninstaller's own file: the end of its PE image
-// (the last section's raw data, and an Authenticode table placed right after
-// it). 0 when the file is not a PE image that ends inside itself.
+// (the last section's raw data, and an Authenticode signature placed right
+// after it). 0 when the file is not a PE image that ends inside itself. The
+// signature's own length counts, not its table's: the installer extends the
+// table over the log, where the signature does not cover it.
 size_t peImageEnd(const uint8_t* file, size_t size);
+// Offset of a PE32 image's certificate-table entry (data directory 4: u32
+// file offset, u32 length) within the first `size` bytes, or 0.
+size_t certificateEntryOffset(const uint8_t* file, size_t size);
+// Bytes of the first signature at `table` (WIN_CERTIFICATE header and its
+// DER content, rounded up to 8), or 0 when they cannot be read there.
+size_t signatureLength(const uint8_t* file, size_t size, size_t table);
 
 // Reads and checks the whole chain; log is usable only on LOG_OK, except its
 // texts once textsRead is set, so that the invalid-log text can be shown. Every path,

@@ -22,11 +22,11 @@ namespace {
 std::string findRuntime(const Project& p, const BuildOptions& o) {
     if (!o.runtime.empty()) return o.runtime;
     if (!p.runtime.empty()) return p.runtime;
-    if (const char* env = std::getenv("PAVO_RUNTIME")) return env;
-    fs::path beside = fs::u8path(o.toolDirectory) / "setup_runtime.exe";
-    std::error_code ec;
-    if (!o.toolDirectory.empty() && fs::is_regular_file(beside, ec)) return beside.string();
-    throw ToolError(EXIT_INPUT, "no runtime: give --runtime, [build] runtime, $PAVO_RUNTIME, or put setup_runtime.exe beside pavo");
+    if (const char* env = std::getenv("PAVO_RUNTIME"); env && *env) return env;
+    std::string own = ownRuntime(o.toolDirectory);
+    if (!own.empty()) return own;
+    throw ToolError(EXIT_INPUT, "no runtime: give --runtime, [build] runtime or $PAVO_RUNTIME, or install pavo with its "
+                                "runtime (share/pavo/setup_runtime.exe beside its bin folder)");
 }
 
 // The runtime, refused unless it is the one this tool builds for, when the
@@ -62,6 +62,21 @@ void checkOutputsSpareInputs(const std::string& output, const std::vector<std::s
 
 }  // namespace
 
+std::string ownRuntime(const std::string& toolDirectory) {
+    std::error_code ec;
+    if (!toolDirectory.empty()) {
+        fs::path tool = fs::u8path(toolDirectory);
+        // Beside pavo (the Windows zip's old layout), then the installed layout.
+        for (const fs::path& candidate : {tool / "setup_runtime.exe", tool.parent_path() / PAVO_DATA_FOLDER / "setup_runtime.exe"})
+            if (fs::is_regular_file(candidate, ec)) return candidate.lexically_normal().string();
+    }
+#ifdef PAVO_BUILD_RUNTIME
+    // The build tree's own runtime, for pavo run from where it was built.
+    if (fs::is_regular_file(fs::u8path(PAVO_BUILD_RUNTIME), ec)) return PAVO_BUILD_RUNTIME;
+#endif
+    return "";
+}
+
 BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     BuildResult result;
     std::string output = !o.output.empty() ? o.output
@@ -92,6 +107,6 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     if (plan.carryUninstaller) ++result.items;
 
     uint64_t volumeSize = o.volumeSize ? *o.volumeSize : p.volumeSize;
-    writeInstallerFiles(output, runtime, records, packed, dataLength, volumeSize, result);
+    writeInstallerFiles(output, runtime, records, packed, dataLength, volumeSize, p.signing, result);
     return result;
 }

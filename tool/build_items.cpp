@@ -15,6 +15,9 @@
 #include "tool/install_paths.h"
 #include "tool/pe_image.h"
 #include "tool/pe_version.h"
+#include "tool/signing.h"
+
+#include <random>
 
 namespace fs = std::filesystem;
 
@@ -155,6 +158,26 @@ std::string findUninstaller(const Project& p, const BuildOptions& o, const std::
     return "";
 }
 
+// The uninstaller as the signing command leaves it, through a scratch folder.
+Bytes signedCopy(const SigningPlan& signing, const Bytes& image) {
+    std::error_code ec;
+    fs::path folder = fs::temp_directory_path(ec) / ("pavo-sign-" + std::to_string(std::random_device()()));
+    fs::create_directories(folder, ec);
+    if (ec) throw ToolError(EXIT_OUTPUT, folder.string() + ": " + ec.message());
+    struct Cleanup { fs::path f; ~Cleanup() { std::error_code e; fs::remove_all(f, e); } } cleanup{folder};
+    std::string in = (folder / "uninstaller.exe").string(), out = (folder / "uninstaller.signed.exe").string();
+    {
+        AtomicOutput file(in);
+        file.write(image);
+        file.commit();
+    }
+    signFile(signing, in, out);
+    Bytes signedImage;
+    if (!readWholeFile(out, signedImage) || signedImage.empty())
+        throw ToolError(EXIT_OUTPUT, signing.place + ": cannot read the signed uninstaller " + out);
+    return signedImage;
+}
+
 // Reads the uninstaller the build carries into the plan, or warns that there is none.
 void loadUninstaller(const Project& p, const BuildOptions& o, const std::string& runtimePath, ItemPlan& plan,
                      BuildResult& result) {
@@ -174,7 +197,8 @@ void loadUninstaller(const Project& p, const BuildOptions& o, const std::string&
     if (std::string other = programMismatch(image.data(), image.size(), UNINSTALLER_IDENTITY); !other.empty())
         throw ToolError(EXIT_INPUT, u.place + ": " + path + ": not the uninstaller this pavo builds for (" +
                                         UNINSTALLER_IDENTITY + " " + PROGRAM_VERSION + "): it is " + other);
-    // It finds its log where its image ends.
+    if (!p.signing.command.empty()) image = signedCopy(p.signing, image);
+    // It finds its log where its image ends (a signature included).
     size_t imageEnd = peImageEnd(image.data(), image.size());
     if (imageEnd == 0) throw ToolError(EXIT_INPUT, u.place + ": " + path + ": the uninstaller's image is cut short");
     if (imageEnd != image.size())

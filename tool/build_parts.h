@@ -61,4 +61,4 @@ Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan
 // them, and removes volume files an earlier build left beyond them.
 void writeInstallerFiles(const std::string& output, const Bytes& runtime, const Bytes& records,
                          const std::vector<CompressedData>& packed, uint64_t dataLength, uint64_t volumeSize,
-                         BuildResult& result);
+                         const SigningPlan& signing, BuildResult& result);

@@ -157,6 +157,35 @@ void addLanguageRecords(const Project& p, const ItemPlan& plan, size_t li, Recor
     if (plan.carryUninstaller) records.add(RECORD_REGISTRY_LIST, registryList(p, li, block));
 }
 
+// The software list's further values, for the languages that make the entry.
+void addSoftwareEntry(const Project& p, const ItemPlan& plan, RecordList& records) {
+    bool entry = false;
+    for (const LanguagePlan& l : p.languages) entry = entry || (l.block.options & OPTION_UNINSTALL_ENTRY);
+    if (!entry || (!plan.carryUninstaller && p.uninstaller.entryDefaulted)) return;
+    const SoftwareList& s = p.software;
+    SoftwareEntrySpec spec;
+    auto add = [&spec](uint32_t kind, const char* name, const std::string& text, uint32_t number = 0) {
+        SoftwareValueSpec v;
+        v.kind = kind;
+        v.name = name;
+        v.text = text;
+        v.number = number;
+        spec.values.push_back(v);
+    };
+    if (!s.version.empty()) add(SOFTWARE_TEXT, "DisplayVersion", s.version);
+    if (!s.publisher.empty()) add(SOFTWARE_TEXT, "Publisher", s.publisher);
+    if (!s.icon.empty()) add(SOFTWARE_PATH, "DisplayIcon", s.icon);
+    else if (plan.carryUninstaller) add(SOFTWARE_PATH, "DisplayIcon", "#InstallDir#\\" + p.uninstaller.fileName);
+    if (!s.url.empty()) add(SOFTWARE_TEXT, "URLInfoAbout", s.url);
+    add(SOFTWARE_PATH, "InstallLocation", "#InstallDir#");
+    add(SOFTWARE_SIZE, "EstimatedSize", "");
+    if (s.noModify) add(SOFTWARE_NUMBER, "NoModify", "", 1);
+    if (s.noRepair) add(SOFTWARE_NUMBER, "NoRepair", "", 1);
+    // The uninstaller is Pavo's (the build accepts no other): /Q removes the product without a question.
+    if (plan.carryUninstaller) add(SOFTWARE_COMMAND, "QuietUninstallString", " /Q");
+    records.add(RECORD_SOFTWARE_ENTRY, buildSoftwareEntry(spec));
+}
+
 }  // namespace
 
 Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan) {
@@ -166,6 +195,7 @@ Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan
         addTitleRecords(p, records);
         for (size_t li = 0; li < p.languages.size(); ++li) addLanguageRecords(p, plan, li, records);
         if (plan.carryUninstaller) records.add(RECORD_UNINSTALLER, plan.uninstallerImage);
+        addSoftwareEntry(p, plan, records);
         std::optional<std::pair<uint16_t, uint16_t>> preview = o.preview ? o.preview : p.preview;
         if (preview) {
             if (preview->second >= p.languages.size())

@@ -1,5 +1,7 @@
-// File times and terminal detection on POSIX systems.
+// File times, terminal detection and the tool's own folder on POSIX systems.
 #include <sys/stat.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include "tool/file_util.h"
@@ -23,3 +25,10 @@ bool fileStamp(const std::string& path, FileStamp& out) {
 }
 
 bool stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+std::string toolFolder(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) self = std::filesystem::absolute(std::filesystem::u8path(argv0), ec);
+    return self.parent_path().string();
+}

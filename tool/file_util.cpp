@@ -97,27 +97,27 @@ AtomicOutput::AtomicOutput(std::string path) : path_(std::move(path)) {
 }
 
 AtomicOutput::~AtomicOutput() {
-    if (file_) {
-        std::fclose(file_);
-        std::remove(temp_.c_str());
-    }
+    if (file_) std::fclose(file_);
+    if (!committed_) std::remove(temp_.c_str());
 }
 
 void AtomicOutput::write(const uint8_t* data, size_t n) {
     if (n && std::fwrite(data, 1, n, file_) != n) throw ToolError(EXIT_OUTPUT, path_ + ": write failed (disk full?)");
 }
 
-void AtomicOutput::commit() {
+void AtomicOutput::close() {
     std::FILE* f = file_;
     file_ = nullptr;
-    if (std::fclose(f) != 0) {
-        std::remove(temp_.c_str());
-        throw ToolError(EXIT_OUTPUT, path_ + ": write failed (disk full?)");
-    }
+    if (f && std::fclose(f) != 0) throw ToolError(EXIT_OUTPUT, path_ + ": write failed (disk full?)");
+}
+
+void AtomicOutput::commit() {
+    close();
     std::error_code ec;
     fs::rename(temp_, path_, ec);
     if (ec) {
         std::remove(temp_.c_str());
         throw ToolError(EXIT_OUTPUT, path_ + ": cannot rename the finished output into place: " + ec.message());
     }
+    committed_ = true;
 }

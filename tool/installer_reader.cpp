@@ -62,6 +62,7 @@ std::string recordTypeName(uint16_t type) {
     case RECORD_SCREEN_SIZES: return "ScreenSizeTable";
     case RECORD_REGISTRY_LIST: return "RegistryEntryList";
     case RECORD_HEAD_CHECK: return "HeadCheck";
+    case RECORD_SOFTWARE_ENTRY: return "SoftwareEntry";
     case END_RECORD: return "End";
     default: return "unknown";
     }

@@ -40,6 +40,9 @@ Bytes fontFrom(TableReader& parent, const std::string& key, const std::string& f
 Shortcut shortcut(TableReader& parent, const std::string& key, bool program);
 std::vector<int> languageFilter(TableReader& t, const std::vector<LanguagePlan>& languages);
 
+// [product]'s software-list values: version, publisher, url, icon, no_modify, no_repair.
+void readSoftwareEntry(TableReader& product, SoftwareList& software);
+
 // ---- options and the remembered folder (project_options.cpp) ----
 // [options] as written: what it leaves unset follows from the rest of the project.
 struct OptionChoices {
@@ -82,4 +85,3 @@ void readFileRules(const ProjectContext& c, TableReader& top, Project& p, uint8_
 std::vector<std::string> readUninstaller(const ProjectContext& c, std::optional<TableReader>& un, UninstallerPlan& u);
 void readRegistryRemovals(TableReader& un, Project& p);
 std::vector<std::string> uninstallerTexts(TableReader& t, const std::string& key, const std::vector<std::string>& texts);
-std::vector<std::string> defaultUninstallerTexts(const std::string& product);

@@ -154,3 +154,19 @@ std::vector<int> languageFilter(TableReader& t, const std::vector<LanguagePlan>&
     }
     return out;
 }
+
+void readSoftwareEntry(TableReader& product, SoftwareList& software) {
+    const std::pair<const char*, std::string*> texts[] = {
+        {"version", &software.version}, {"publisher", &software.publisher}, {"url", &software.url}, {"icon", &software.icon}};
+    for (const auto& t : texts) {
+        *t.second = ansiText(product, t.first);
+        if (t.second->size() > 259) product.fail(t.first, "a software-list value holds at most 259 characters", EXIT_LIMIT);
+    }
+    // A file below the destination, unless it names a variable or a drive.
+    std::string& icon = software.icon;
+    icon = replaceAll(icon, "/", "\\");
+    if (!icon.empty() && icon[0] != '#' && icon.find(':') == std::string::npos) icon = "#InstallDir#\\" + icon;
+    if (icon.size() > 259) product.fail("icon", "the icon's path holds at most 259 characters", EXIT_LIMIT);
+    software.noModify = product.boolean("no_modify").value_or(true);
+    software.noRepair = product.boolean("no_repair").value_or(true);
+}

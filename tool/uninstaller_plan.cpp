@@ -1,6 +1,7 @@
 // [uninstaller]: whether Pavo's uninstaller is carried, its name and shortcut,
 // its texts, and the registry keys it removes.
 #include "format/uninstall_log.h"
+#include "tool/defaults.h"
 #include "tool/errors.h"
 #include "tool/names.h"
 #include "tool/project_parts.h"

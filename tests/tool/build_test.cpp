@@ -204,7 +204,7 @@ TEST(FullProject, WritesEveryRecordTypeAcrossVolumes) {
     nlohmann::ordered_json j = inspectJson((dir / "out/setup.exe").string());
     std::set<std::string> expected = {"HeadCheck", "AppearanceBlock", "PanelImageList", "ScreenSizeTable", "BackgroundBitmap",
                                       "Title", "TitleStyle", "LanguageBlock", "ItemList", "RegistryEntryList",
-                                      "Uninstaller", "PreviewRecord", "End"};
+                                      "Uninstaller", "SoftwareEntry", "PreviewRecord", "End"};
     EXPECT_EQ(expected, recordNames(j));
     EXPECT_EQ(2u, j["languages"].size());
     EXPECT_EQ("[[800,600],[102,76]]", j["screenSizes"].dump());

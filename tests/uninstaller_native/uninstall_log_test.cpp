@@ -112,7 +112,20 @@ Bytes withSections(const Bytes& sections) {
 const Damage damages[] = {
     {"bytes after the end header", [] { Bytes c = sampleChain(); c.push_back(0); return c; }, LOG_BAD_RECORD},
     {"end header with a length", [] { Bytes c = sampleChain(); c[c.size() - 4] = 1; return c; }, LOG_BAD_RECORD},
-    {"unknown record", [] { return withSections(record(0x123B, {})); }, LOG_BAD_RECORD},
+    {"unknown record", [] { return withSections(record(0x123C, {})); }, LOG_BAD_RECORD},
+    {"padding before the files", [] { return withSections(record(LOG_PADDING, {0, 0})); }, LOG_BAD_RECORD},
+    {"padding before the uninstaller's path", [] {
+         Bytes s = filesSection({{".", "a", 0}});
+         appendBytes(s, record(LOG_PADDING, {0, 0}));
+         return withSections(s); }, LOG_BAD_RECORD},
+    {"padding of 8 bytes", [] {
+         Bytes c = dataStream();
+         appendInstallation(c, filesSection({{".", "a", 0}}), "");
+         c.resize(c.size() - RECORD_HEADER_SIZE);
+         appendBytes(c, installedAt("C:\\App\\Uninstal.exe"));
+         appendBytes(c, record(LOG_PADDING, Bytes(8, 0)));
+         appendBytes(c, header(END_RECORD, END_FLAG_LOG_COMPLETE, 0));
+         return c; }, LOG_BAD_RECORD},
     {"installation without the uninstaller's path", [] {
          Bytes c = dataStream();
          appendInstallation(c, filesSection({{".", "a", 0}}), "");
@@ -318,6 +331,35 @@ TEST(UninstallLog, TheChainStartsWhereTheImageEnds) {
     EXPECT_EQ(0u, peImageEnd(noPe.data(), noPe.size()));
     putU16(&plain[0x86], 0xFFFF);                     // more sections than the file holds
     EXPECT_EQ(0u, peImageEnd(plain.data(), plain.size()));
+}
+
+// A signed uninstaller's table extended over the log by the installer: the
+// chain starts after the signature itself, and the padding that keeps the
+// table a multiple of 8 bytes reads as part of the installation.
+TEST(UninstallLog, ASignatureExtendedOverTheLogStillStartsTheChain) {
+    Bytes file = peImage(false);
+    Bytes signature = {0x48, 0, 0, 0, 0, 2, 2, 0, 0x30, 0x82, 0x00, 0x3C};   // WIN_CERTIFICATE, DER SEQUENCE
+    signature.resize(0x48, 0x55);
+    appendBytes(file, signature);
+    Bytes sections = filesSection({{".", "app.exe", 0}});
+    appendBytes(sections, registryHeader());
+    appendBytes(sections, installedAt("C:\\App\\Uninstal.exe"));
+    appendBytes(sections, record(LOG_PADDING, {0, 0, 0}));
+    Bytes chain = dataStream();
+    appendInstallation(chain, sections, "");
+    appendBytes(file, chain);
+    putU32(&file[0x98 + 96 + 32], 0x700);
+    putU32(&file[0x98 + 96 + 36], uint32_t(file.size() - 0x700));   // the table reaches the end
+    EXPECT_EQ(0x748u, peImageEnd(file.data(), file.size()));
+    EXPECT_EQ(0x48u, signatureLength(file.data(), file.size(), 0x700));
+    EXPECT_EQ(size_t(0x98 + 96 + 32), certificateEntryOffset(file.data(), file.size()));
+    UninstallLog log;
+    EXPECT_EQ(LOG_OK, readUninstallLog(file.data() + 0x748, file.size() - 0x748, &log));
+    EXPECT_EQ(1, log.installationCount);
+    // A DER length beyond the file is no signature: the table's own length counts.
+    file[0x700 + 10] = 0x7F;
+    EXPECT_EQ(0u, signatureLength(file.data(), file.size(), 0x700));
+    EXPECT_EQ(file.size(), peImageEnd(file.data(), file.size()));
 }
 
 TEST(UninstallLog, DataStreamEndsInTheHeaderTheInstallerOverwrites) {
