@@ -129,8 +129,9 @@ class Places:
         self.temp = os.path.join(users, user, "AppData", "Local", "Temp")
 
     def installed(self):
+        # A shortcut holds its target's file times: only its presence counts.
         return {"destination": tree(self.destination), "link": os.path.exists(self.desktop_link),
-                "group": tree(self.group)}
+                "group": sorted(tree(self.group))}
 
     def clean(self):
         shutil.rmtree(self.destination, ignore_errors=True)
@@ -146,6 +147,7 @@ def classify_installer_run(code, stderr, places, whole):
         return "crash"
     now = places.installed()
     if code == 0:
+        # Damage in a stream of another language leaves this installation whole.
         return "installed whole" if now == whole else "installed damaged"
     left = bool(now["destination"]) or now["link"] or bool(now["group"])
     left = left or bool(temporary_files(os.path.join(places.destination, "..")))
