@@ -17,8 +17,9 @@ enum TextGroupIndex {
     GROUP_BUTTONS = 8,
 };
 
-// Every page group starts with its title and its subtitle.
-enum PageText { PAGE_TITLE = 0, PAGE_SUBTITLE = 1 };
+// Every page group starts with its title and its subtitle; its body texts 2
+// to 5 go into controls 1000 to 1003.
+enum PageText { PAGE_TITLE = 0, PAGE_SUBTITLE = 1, PAGE_BODY_FIRST = 2, PAGE_BODY_LAST = 5 };
 
 // Group 7: the installer's title, questions, notes, and the failure codes.
 enum MessageIndex {
@@ -64,14 +65,20 @@ enum ButtonText {
 };
 
 // Page texts the runtime reads by slot beyond title and subtitle.
+enum InformationText { INFORMATION_NEXT_CAPTION = 3 };
+enum LicenceText { LICENCE_AGREE = 4, LICENCE_DISAGREE = 5 };
 enum DirectoryText { DIRECTORY_NEEDED = 6, DIRECTORY_AVAILABLE = 7, DIRECTORY_SIZE = 8 };
 enum ConfirmationText { CONFIRMATION_DESTINATION = 3 };
 enum ProgressText { PROGRESS_FILE = 2 };
 enum FinishText {
+    FINISH_SUCCESS = 2,
+    FINISH_VIEW_INTRO = 3,
+    FINISH_LAUNCH_INTRO = 4,
     FINISH_FAILURE = 5,
     FINISH_VIEW = 6,
     FINISH_LAUNCH = 7,
     FINISH_RESTART = 8,
+    FINISH_ALWAYS_RESTART = 9,
 };
 
 // How many slots each group has (group 9 belongs to no page).
