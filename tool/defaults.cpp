@@ -5,28 +5,28 @@
 #include "tool/win_styles.h"
 
 std::vector<std::vector<std::string>> defaultCatalogue() {
-    std::vector<std::vector<std::string>> g(9);
-    g[0] = {"Welcome", "",
+    std::vector<std::vector<std::string>> g(GROUP_BUTTONS + 1);
+    g[GROUP_WELCOME] = {"Welcome", "",
             "<fontsize=13><b>Welcome to the ${product} setup</b></font>",
             "This wizard installs ${product} on your computer.",
             "It is recommended that you close all other applications before you continue.",
             "Click Next to continue, or Exit to leave the setup."};
-    g[1] = {"Information", "Please read the following information before you continue.",
+    g[GROUP_INFORMATION] = {"Information", "Please read the following information before you continue.",
             "", "", "When you are ready to continue, click Next."};
-    g[2] = {"Licence Agreement", "Please read the following licence agreement carefully.",
+    g[GROUP_LICENCE] = {"Licence Agreement", "Please read the following licence agreement carefully.",
             "", "Do you accept all the terms of the licence agreement?",
             "I agree with the above terms and conditions", "I do not agree"};
-    g[3] = {"Directory", "Choose an installation folder and click Next to continue.",
+    g[GROUP_DIRECTORY] = {"Directory", "Choose an installation folder and click Next to continue.",
             "Setup will install ${product} into the following folder. To install into a different "
             "folder, type its name or click the button to browse.",
             "", "", "Click 'Next' to continue.",
             "Disk space needed :", "Available disk space :", "%d Mb"};
-    g[4] = {"Confirmation", "Setup is ready to install ${product} on your computer.",
+    g[GROUP_CONFIRMATION] = {"Confirmation", "Setup is ready to install ${product} on your computer.",
             "Setup has collected all the information it needs.",
             "${product} will be installed into %s.", "",
             "Click Start to begin the installation, or Back to change the settings."};
-    g[5] = {"Installing", "Installation in progress, please wait.", "File :", "", "", ""};
-    g[6] = {"End", "Installation completed.",
+    g[GROUP_PROGRESS] = {"Installing", "Installation in progress, please wait.", "File :", "", "", ""};
+    g[GROUP_FINISH] = {"End", "Installation completed.",
             "${product} has been installed on your computer.", "", "", 
             "${product} was not completely installed.\n\n%s\n\nPlease run the setup again.",
             "View the readme file", "Launch ${product}",
@@ -34,34 +34,6 @@ std::vector<std::vector<std::string>> defaultCatalogue() {
     g[GROUP_MESSAGES] = defaultMessageTexts("${title}");
     g[GROUP_BUTTONS] = defaultButtonTexts();
     return g;
-}
-
-char formatConversion(int group, int index) {
-    if (group == 3 && index == 8) return 'd';
-    if (group == 4 && index == 3) return 's';
-    if (group == 6 && index == 5) return 's';
-    if (group == GROUP_MESSAGES && index == MSG_INSERT_DISK) return 'd';
-    if (group == GROUP_MESSAGES && index >= 9 && index <= 32 && index != 28) return 's';
-    return 0;
-}
-
-// Buffers of the runtime these texts are formatted into: the volume prompt 200
-// bytes, the confirmation text and the finish page's halves 1024, the window
-// caption 1024 for "title - page title". Formatted values are at most 259
-// characters (a path) or 10 digits.
-size_t textLimit(int group, int index) {
-    if (group == GROUP_MESSAGES && index == MSG_INSERT_DISK) return 189;
-    if (group == 4 && index == 3) return 762;
-    if (group == 6 && index == 5) return 360;
-    if (group == 3 && index == 8) return 60;
-    if (group == GROUP_MESSAGES && formatConversion(group, index) == 's') return 400;
-    if (index == 0 && group <= 7) return 500;
-    return 0;
-}
-
-int groupSlots(int group) {
-    static const int slots[10] = {6, 6, 6, 9, 6, 6, 10, 33, 7, 6};
-    return group >= 0 && group < 10 ? slots[group] : 0;
 }
 
 namespace {

@@ -8,14 +8,9 @@
 
 // Texts of groups 0 to 8 with the placeholders ${product} and ${title}.
 std::vector<std::vector<std::string>> defaultCatalogue();
-// Texts whose runtime use formats them: the one conversion each may hold.
-// Returns 's', 'd' or 0 (not a format).
-char formatConversion(int group, int index);
-// Longest text, in bytes without terminator, that the runtime's buffer takes
-// for this slot once formatted; 0 = no limit of its own.
-size_t textLimit(int group, int index);
-// Slots each page group holds (the runtime reads no others).
-int groupSlots(int group);
+// The information and licence pages' long text, which the project may take
+// from a file; the default page order leaves out those whose text is empty.
+constexpr size_t PAGE_LONG_TEXT = 2;
 
 // The default PageLayout of page types 0 to 6 for a wizard of this size.
 PageLayoutSpec defaultLayout(int pageType, int wizardWidth, int wizardHeight, int buttonBarHeight);

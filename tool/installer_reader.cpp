@@ -9,6 +9,7 @@
 
 #include "format/byte_order.h"
 #include "format/checksum.h"
+#include "format/package_marker.h"
 #include "format/record_checks.h"
 #include "format/records.h"
 #include "tool/errors.h"
@@ -65,28 +66,53 @@ std::string recordTypeName(uint16_t type) {
     }
 }
 
+std::string recordCheckName(int check) {
+    static const char* const names[] = {"ok", "too short", "bad offset", "bad string", "bad count", "bad DIB", "bad value"};
+    return check >= RECORD_OK && check <= RECORD_BAD_VALUE ? names[check] : "?";
+}
+
 const RecordInfo* Installer::find(uint16_t type) const {
     for (const RecordInfo& r : records)
         if (r.type == type) return &r;
     return nullptr;
 }
 
-Installer readInstaller(const std::string& path) {
-    Installer in;
-    in.path = path;
-    if (!fileSize(path, in.fileSize)) throw ToolError(EXIT_INPUT, path + ": cannot read");
-    size_t window = size_t(std::min<uint64_t>(in.fileSize, SCAN_START + SCAN_LIMIT));
+namespace {
+
+// The runtime's own search: the first marker in the bytes it scans.
+uint64_t findMarker(const std::string& path, uint64_t fileSize) {
+    size_t window = size_t(std::min<uint64_t>(fileSize, SCAN_START + SCAN_LIMIT));
     Bytes head(window);
     if (!readFileRange(path, 0, window, head.data())) throw ToolError(EXIT_INPUT, path + ": cannot read");
-    bool found = false;
-    for (size_t at = MARKER_FIRST_OFFSET; at + PACKAGE_MARKER_SIZE <= window; ++at)
-        if (std::memcmp(head.data() + at, PACKAGE_MARKER, PACKAGE_MARKER_SIZE) == 0) {
-            in.markerOffset = at;
-            found = true;
-            break;
-        }
-    if (!found) throw ToolError(EXIT_DAMAGED, path + ": no Pavo package (no marker within the first 200,000 bytes)");
+    long marker = findPackageMarker(head.data(), window, 0);
+    if (marker < 0) throw ToolError(EXIT_DAMAGED, path + ": no Pavo package (no marker within the first 200,000 bytes)");
+    return uint64_t(marker);
+}
 
+// The payload as the runtime sees it: stored, or decoded by its method. A
+// preview record is read raw, whatever its flags say.
+void decodePayload(RecordInfo& r, Bytes raw) {
+    if (r.type == RECORD_PREVIEW || !(r.flags & RECORD_FLAG_COMPRESSED)) {
+        r.payload = std::move(raw);
+        r.decoded = true;
+    } else if (raw.size() < 5) {
+        r.error = "compressed record shorter than its size field and method";
+    } else {
+        uint32_t decodedSize = getU32(raw.data());
+        r.method = raw[4];
+        if (decodedSize > MAX_RECORD) {
+            r.error = "decoded size " + std::to_string(decodedSize) + " is implausible";
+        } else {
+            r.payload.resize(decodedSize);
+            r.decoded = decodeBuffer(r.method, raw.data() + 5, raw.size() - 5, r.payload, r.error);
+        }
+    }
+    if (r.decoded) r.check = checkRecord(r.type, r.payload.data(), r.payload.size());
+}
+
+// Walks the records from the marker to the end record and its data-area length.
+void readRecords(Installer& in) {
+    const std::string& path = in.path;
     uint64_t at = in.markerOffset + PACKAGE_MARKER_SIZE;
     for (;;) {
         uint8_t h[RECORD_HEADER_SIZE];
@@ -107,38 +133,20 @@ Installer readInstaller(const std::string& path) {
                 throw ToolError(EXIT_DAMAGED, path + ": the data-area length is missing");
             in.firstVolumeData = getU32(len);
             in.records.push_back(r);
-            break;
+            return;
         }
         if (header.size == 0) continue;
         if (at + header.size > in.fileSize) throw ToolError(EXIT_DAMAGED, path + ": a record runs past the end of the file");
         Bytes raw(header.size);
         if (!readFileRange(path, at, header.size, raw.data())) throw ToolError(EXIT_INPUT, path + ": cannot read");
         at += header.size;
-        if (header.type == RECORD_PREVIEW) {
-            r.payload = raw;              // read raw, whatever the flags say
-            r.decoded = true;
-        } else if (header.flags & RECORD_FLAG_COMPRESSED) {
-            if (raw.size() < 5) {
-                r.error = "compressed record shorter than its size field and method";
-            } else {
-                uint32_t decodedSize = getU32(raw.data());
-                r.method = raw[4];
-                if (decodedSize > MAX_RECORD) {
-                    r.error = "decoded size " + std::to_string(decodedSize) + " is implausible";
-                } else {
-                    r.payload.resize(decodedSize);
-                    r.decoded = decodeBuffer(r.method, raw.data() + 5, raw.size() - 5, r.payload, r.error);
-                }
-            }
-        } else {
-            r.payload = raw;
-            r.decoded = true;
-        }
-        if (r.decoded) r.check = checkRecord(r.type, r.payload.data(), r.payload.size());
+        decodePayload(r, std::move(raw));
         in.records.push_back(std::move(r));
     }
+}
 
-    // Lists belong to the language block before them.
+// Lists belong to the language block before them.
+void groupLanguages(Installer& in) {
     for (const RecordInfo& r : in.records) {
         if (r.type == RECORD_LANGUAGE_BLOCK) in.languages.push_back(LanguageView{&r, nullptr, nullptr, {}});
         if (in.languages.empty()) continue;
@@ -147,6 +155,17 @@ Installer readInstaller(const std::string& path) {
     }
     for (LanguageView& l : in.languages)
         if (l.items && l.items->decoded && l.items->check == RECORD_OK) l.itemList = parseItemList(l.items->payload);
+}
+
+}  // namespace
+
+Installer readInstaller(const std::string& path) {
+    Installer in;
+    in.path = path;
+    if (!fileSize(path, in.fileSize)) throw ToolError(EXIT_INPUT, path + ": cannot read");
+    in.markerOffset = findMarker(path, in.fileSize);
+    readRecords(in);
+    groupLanguages(in);
     return in;
 }
 

@@ -83,3 +83,5 @@ bool decodeDataStream(DataArea& area, uint64_t offset, uint32_t packedSize,
                       std::string& error);
 
 std::string recordTypeName(uint16_t type);
+// The name of a checkRecord result.
+std::string recordCheckName(int check);

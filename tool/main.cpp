@@ -13,6 +13,7 @@
 #include "tool/commands.h"
 #include "tool/errors.h"
 #include "tool/file_util.h"
+#include "tool/names.h"
 #include "tool/project.h"
 
 namespace fs = std::filesystem;

@@ -96,12 +96,3 @@ struct Project {
 
 // Reads and checks a project file; throws ToolError.
 Project readProject(const std::string& path);
-
-// Page names as the project file writes them, by PageType.
-extern const std::vector<std::string> PAGE_NAMES;
-// Destination kind names by value (empty where a value has no name).
-std::string destinationKindName(uint32_t kind);
-// The readable names of the item flags set in `flags`.
-std::vector<std::string> itemFlagNames(uint32_t flags);
-std::vector<std::string> languageOptionNames(uint8_t options);
-std::vector<std::string> appearanceFlagNames(uint32_t flags);

@@ -9,6 +9,8 @@
 
 #include <toml++/toml.h>
 
+#include "tool/errors.h"
+
 class TableReader {
 public:
     TableReader(const toml::table& table, std::string path, const std::string* file);
@@ -34,9 +36,9 @@ public:
     // Keys of the table in file order, for tables whose keys are data.
     std::vector<std::string> keys() const;
 
-    [[noreturn]] void fail(const std::string& key, const std::string& message, int code = 4) const;
+    [[noreturn]] void fail(const std::string& key, const std::string& message, int code = EXIT_PROJECT) const;
     [[noreturn]] void failAt(const toml::node& node, const std::string& key, const std::string& message,
-                             int code = 4) const;
+                             int code = EXIT_PROJECT) const;
     // Any key not asked for is an error.
     void finish() const;
 

@@ -72,31 +72,21 @@ INT_PTR paintPanelWindow(HWND panel, const PanelLook& look) {
 
 const uint8_t* layoutImage(size_t field) { return imageIn(state.panelImageListData, int32_t(layoutU32(field))); }
 
-INT_PTR onHeaderPaint(HWND panel) {
+// The header along the top and the side panel down the left: the same
+// drawing with their own fields.
+INT_PTR onPanelPaint(HWND panel, bool header) {
     RECT c;
     GetClientRect(panel, &c);
     uint32_t flags = layoutU32(layout::LAYOUT_FLAGS);
     PanelLook look = {};
-    look.colour = layoutU32(layout::HEADER_COLOUR);
-    if (flags & 0x100) look.separator = Rect{0, c.bottom - 2, c.right, c.bottom};
-    look.image = layoutImage(layout::HEADER_IMAGE);
+    look.colour = layoutU32(header ? layout::HEADER_COLOUR : layout::SIDE_COLOUR);
+    if (flags & (header ? 0x100 : 0x10))
+        look.separator = header ? Rect{0, c.bottom - 2, c.right, c.bottom} : Rect{c.right - 2, 0, c.right, c.bottom};
+    look.image = layoutImage(header ? layout::HEADER_IMAGE : layout::SIDE_IMAGE);
     if (look.image)
-        look.imageRect = headerImageRect(flags, c.right, c.bottom, dibWidth(look.image), dibHeight(look.image));
-    look.imageFrame = flags & 0x400;
-    return paintPanelWindow(panel, look);
-}
-
-INT_PTR onSidePaint(HWND panel) {
-    RECT c;
-    GetClientRect(panel, &c);
-    uint32_t flags = layoutU32(layout::LAYOUT_FLAGS);
-    PanelLook look = {};
-    look.colour = layoutU32(layout::SIDE_COLOUR);
-    if (flags & 0x10) look.separator = Rect{c.right - 2, 0, c.right, c.bottom};
-    look.image = layoutImage(layout::SIDE_IMAGE);
-    if (look.image)
-        look.imageRect = sideImageRect(flags, c.right, c.bottom, dibWidth(look.image), dibHeight(look.image));
-    look.imageFrame = flags & 0x40;
+        look.imageRect = (header ? headerImageRect : sideImageRect)(flags, c.right, c.bottom, dibWidth(look.image),
+                                                                   dibHeight(look.image));
+    look.imageFrame = flags & (header ? 0x400 : 0x40);
     return paintPanelWindow(panel, look);
 }
 
@@ -148,32 +138,22 @@ INT_PTR onBarCommand(WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-INT_PTR CALLBACK headerProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
+// The header and the side panel; the handle tells which (both only hide at
+// WM_INITDIALOG, before it is known).
+INT_PTR CALLBACK panelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
+    bool header = panel == wizard.headerPanel;
+    HBRUSH* brush = header ? &wizard.headerBrush : &wizard.sideBrush;
     switch (message) {
     case WM_INITDIALOG: ShowWindow(panel, SW_HIDE); return TRUE;
-    case WM_PAINT: return onHeaderPaint(panel);
+    case WM_PAINT: return onPanelPaint(panel, header);
     case WM_NCDESTROY:
-        releaseBrush(&wizard.headerBrush);
-        wizard.headerPanel = nullptr;
+        releaseBrush(brush);
+        *(header ? &wizard.headerPanel : &wizard.sidePanel) = nullptr;
         return FALSE;
     }
     if (isPanelColourMessage(message))
-        return answerColours(wParam, layoutU32(layout::HEADER_TEXT_COLOUR), layoutU32(layout::HEADER_COLOUR),
-                             wizard.headerBrush);
-    return commonNotify(panel, message, wParam, lParam);
-}
-
-INT_PTR CALLBACK sideProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_INITDIALOG: ShowWindow(panel, SW_HIDE); return TRUE;
-    case WM_PAINT: return onSidePaint(panel);
-    case WM_NCDESTROY:
-        releaseBrush(&wizard.sideBrush);
-        wizard.sidePanel = nullptr;
-        return FALSE;
-    }
-    if (isPanelColourMessage(message))
-        return answerColours(wParam, COLOUR_UNSET, layoutU32(layout::SIDE_COLOUR), wizard.sideBrush);
+        return answerColours(wParam, header ? layoutU32(layout::HEADER_TEXT_COLOUR) : COLOUR_UNSET,
+                             layoutU32(header ? layout::HEADER_COLOUR : layout::SIDE_COLOUR), *brush);
     return commonNotify(panel, message, wParam, lParam);
 }
 
@@ -213,8 +193,8 @@ INT_PTR onFrameInit(HWND frame) {
     SetWindowPos(frame, nullptr, x, y, w, h, SWP_NOZORDER);
     state.wizardFont = CreateFontIndirectA(reinterpret_cast<const LOGFONTA*>(state.appearanceBlockData +
                                                                              appearance::WIZARD_FONT));
-    wizard.headerPanel = createChildDialog(frame, IDD_PANEL, headerProc);
-    wizard.sidePanel = createChildDialog(frame, IDD_PANEL, sideProc);
+    wizard.headerPanel = createChildDialog(frame, IDD_PANEL, panelProc);
+    wizard.sidePanel = createChildDialog(frame, IDD_PANEL, panelProc);
     wizard.buttonBar = createChildDialog(frame, IDD_FRAME_WINDOWED, barProc);
     PostMessageA(frame, WM_NCACTIVATE, TRUE, 0);
     return TRUE;

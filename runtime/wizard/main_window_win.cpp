@@ -48,7 +48,12 @@ void fillBackground(HDC dc, const RECT& client, const RECT& paint) {
     struct {
         BITMAPINFOHEADER header;
         uint8_t pixels[192];
-    } pattern = {{40, 8, 8, 1, 24, BI_RGB, 192, 0, 0, 0, 0}, {}};
+    } pattern = {};
+    pattern.header.biSize = sizeof pattern.header;
+    pattern.header.biWidth = pattern.header.biHeight = 8;
+    pattern.header.biPlanes = 1;
+    pattern.header.biBitCount = 24;
+    pattern.header.biSizeImage = sizeof pattern.pixels;
     for (int32_t y0 = 0; y0 < h; y0 += 8) {
         ditherBand(pattern.pixels, top, bottom, y0, h);
         HBRUSH brush = CreateDIBPatternBrushPt(&pattern, DIB_RGB_COLORS);

@@ -142,8 +142,11 @@ void runWizard() {
             int next = pageAt(++state.pageOrderPosition);
             if (next == lang::PAGE_ORDER_END) break;
             if (next == PAGE_FINISH && type != PAGE_PROGRESS && (wizardOptions() & INSTALL_BEFORE_FINISH) &&
-                state.installResult == 0)
+                state.installResult == 0) {
                 installBeforeFinish();
+                // The buttons stay alive meanwhile: a confirmed Exit ends the wizard.
+                if (state.pageResult == PAGE_RESULT_EXIT) break;
+            }
         }
     }
     state.currentPageType = -1;

@@ -174,3 +174,18 @@ inline Screenshot takeScreenshot() {
     ReleaseDC(nullptr, screen);
     return s;
 }
+
+// The screen once it stands still: two captures a tenth of a second apart
+// that are the same. Empty (width 0) at the deadline.
+inline Screenshot stillScreenshot(DWORD ms = 10000) {
+    Screenshot shot = takeScreenshot();
+    bool still = waitUntil([&] {
+        Sleep(100);
+        Screenshot next = takeScreenshot();
+        bool same = next.pixels == shot.pixels;
+        shot = std::move(next);
+        return same;
+    }, ms);
+    if (!still) shot = Screenshot();
+    return shot;
+}

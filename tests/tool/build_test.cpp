@@ -258,3 +258,27 @@ TEST(Verify, FindsACorruptStream) {
     EXPECT_EQ(EXIT_DAMAGED, runVerify((dir / "setup.exe").string(), report));
     EXPECT_NE(std::string::npos, report.str().find("hello.cmd")) << report.str();
 }
+
+// The runtime takes the first marker it finds as its package: a runtime that
+// holds one where its search looks is refused, one before that is not.
+TEST(Runtime, AMarkerInsideIsRefusedOnlyWhereTheSearchFindsIt) {
+    struct MarkerCase { size_t at; bool refused; };
+    const MarkerCase cases[] = {{MARKER_FIRST_OFFSET - 1, false}, {MARKER_FIRST_OFFSET, true}, {2994, true}};
+    for (const MarkerCase& c : cases) {
+        fs::path dir = scratchFolder();
+        fs::path runtime = fakeRuntime(dir);
+        Bytes rt = readBytes(runtime);
+        std::copy(PACKAGE_MARKER, PACKAGE_MARKER + PACKAGE_MARKER_SIZE, rt.begin() + long(c.at));
+        writeBytes(runtime, rt);
+        writeFile(dir / "p.toml", "[product]\nname = \"P\"\n");
+        RunResult r = runPavo("build -q --no-uninstaller " + quoted(dir / "p.toml") + " --runtime " + quoted(runtime) +
+                                  " -o " + quoted(dir / "setup.exe"), dir);
+        if (c.refused) {
+            EXPECT_EQ(EXIT_INPUT, r.code) << c.at;
+            EXPECT_NE(std::string::npos, r.err.find("package marker (at offset " + std::to_string(c.at) + ")")) << r.err;
+        } else {
+            ASSERT_EQ(EXIT_OK, r.code) << c.at << ": " << r.err;
+            EXPECT_EQ(rt.size(), readInstaller((dir / "setup.exe").string()).markerOffset);
+        }
+    }
+}

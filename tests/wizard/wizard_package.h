@@ -141,6 +141,13 @@ struct Installer {
         return waitFor([&] { return findMessageBox(pi.dwProcessId); }, ms);
     }
     bool ended(DWORD ms = 20000) const { return WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0; }
+    // Ends a wizard left standing on purpose.
+    void kill() {
+        if (started && WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
+            TerminateProcess(pi.hProcess, 0);
+            WaitForSingleObject(pi.hProcess, 5000);
+        }
+    }
     int finish(const char* what) {
         if (!started) return -1000;
         started = false;

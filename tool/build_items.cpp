@@ -1,0 +1,242 @@
+// What the installer installs: the uninstaller item that leads every
+// language's list, the items each file rule matches, and their data sources.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "format/records.h"
+#include "tool/ansi.h"
+#include "tool/build_parts.h"
+#include "tool/errors.h"
+#include "tool/file_util.h"
+#include "tool/glob.h"
+#include "tool/pe_version.h"
+
+namespace fs = std::filesystem;
+
+int DataSources::add(DataSource s) {
+    list_.push_back(std::move(s));
+    return int(list_.size() - 1);
+}
+
+int DataSources::file(const std::string& path, uint8_t method, int level) {
+    auto key = std::make_tuple(path, method, level);
+    auto it = files_.find(key);
+    if (it != files_.end()) return it->second;
+    DataSource s;
+    s.path = path;
+    s.method = method;
+    s.level = level;
+    return files_[key] = add(s);
+}
+
+int DataSources::bytes(const Bytes& data, uint8_t method) {
+    auto it = bytes_.find(data);
+    if (it != bytes_.end()) return it->second;
+    DataSource s;
+    s.bytes = data;
+    s.method = method;
+    return bytes_[data] = add(s);
+}
+
+Bytes uninstallerData(const std::vector<std::string>& texts, const std::string& place) {
+    LogText t[LOG_TEXT_COUNT] = {};
+    for (size_t i = 0; i < size_t(LOG_TEXT_COUNT) && i < texts.size(); ++i) t[i] = logText(texts[i]);
+    Bytes out(writeUninstallerData(nullptr, 0, t, logText(place)));
+    writeUninstallerData(out.data(), out.size(), t, logText(place));
+    return out;
+}
+
+namespace {
+
+void setShortcutStrings(ItemSpec& it, const Shortcut& group, const Shortcut& desktop) {
+    std::string groups;
+    for (const std::string& g : group.groups) groups += (groups.empty() ? "" : ";") + g;
+    it.strings[1] = groups;
+    it.strings[2] = group.name;
+    it.strings[3] = group.arguments;
+    it.strings[4] = group.icon;
+    it.strings[5] = desktop.name;
+    it.strings[6] = desktop.arguments;
+    it.strings[7] = desktop.icon;
+    it.iconIndex = group.iconIndex;
+}
+
+// FILETIMEs for ITEM_SET_TIMES: SOURCE_DATE_EPOCH when set (reproducible
+// builds), else the file's last-write time; creation and access take the same
+// value, since neither can be reproduced from a source tree.
+uint64_t itemTime(const std::string& path, const std::string& place) {
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        char* end = nullptr;
+        long long v = std::strtoll(epoch, &end, 10);
+        if (!*epoch || *end || v < 0) throw ToolError(EXIT_USAGE, "SOURCE_DATE_EPOCH must be a number of seconds");
+        return unixToFiletime(v);
+    }
+    uint64_t t = 0;
+    if (!fileWriteTime(path, t)) throw ToolError(EXIT_INPUT, place + ": cannot read the times of " + path);
+    return t;
+}
+
+// Pavo's uninstaller: named by option or project, else found beside the
+// runtime or the tool. An empty result means none was found.
+std::string findUninstaller(const Project& p, const BuildOptions& o, const std::string& runtimePath) {
+    if (!o.uninstaller.empty()) return o.uninstaller;
+    if (!p.uninstaller.executable.empty()) return p.uninstaller.executable;
+    if (const char* env = std::getenv("PAVO_UNINSTALLER"); env && *env) return env;
+    std::error_code ec;
+    for (const fs::path& folder : {fs::u8path(runtimePath).parent_path(), fs::u8path(o.toolDirectory)}) {
+        fs::path beside = folder / "uninstaller.exe";
+        if (!folder.empty() && fs::is_regular_file(beside, ec)) return beside.string();
+    }
+    return "";
+}
+
+// Reads the uninstaller the build carries into the plan, or warns that there is none.
+void loadUninstaller(const Project& p, const BuildOptions& o, const std::string& runtimePath, ItemPlan& plan,
+                     BuildResult& result) {
+    const UninstallerPlan& u = p.uninstaller;
+    if (!u.present || o.noUninstaller) return;
+    std::string path = findUninstaller(p, o, runtimePath);
+    if (path.empty() && u.required)
+        throw ToolError(EXIT_INPUT, u.place + ": no uninstaller: give executable, --uninstaller, $PAVO_UNINSTALLER, "
+                                              "or put uninstaller.exe beside the runtime or pavo");
+    if (path.empty()) {
+        result.warnings.push_back("no uninstaller.exe beside the runtime or pavo: the installer carries no uninstaller "
+                                  "(give --uninstaller, or [uninstaller] enabled = false to say so)");
+        return;
+    }
+    Bytes& image = plan.uninstallerImage;
+    if (!readWholeFile(path, image) || image.empty()) throw ToolError(EXIT_INPUT, u.place + ": cannot read " + path);
+    // Pavo's uninstaller finds its log where its image ends; a foreign
+    // program is carried as it is.
+    size_t imageEnd = peImageEnd(image.data(), image.size());
+    if (imageEnd && imageEnd != image.size())
+        throw ToolError(EXIT_INPUT, path + ": " + std::to_string(image.size() - imageEnd) +
+                                        " bytes follow the uninstaller's image; it would not find its log");
+    plan.carryUninstaller = true;
+    result.uninstaller = path;
+}
+
+// One data stream per distinct set of texts: languages that share them share it.
+void planUninstallerItems(const Project& p, ItemPlan& plan) {
+    const UninstallerPlan& u = p.uninstaller;
+    plan.uninstallerItems.resize(p.languages.size());
+    if (!plan.carryUninstaller) return;
+    for (size_t li = 0; li < p.languages.size(); ++li) {
+        PlannedItem& item = plan.uninstallerItems[li];
+        item.source = plan.sources.bytes(uninstallerData(p.languages[li].uninstallerTexts, u.fileName), STREAM_ZLIB);
+        item.place = u.place;
+        item.desc.status = UNINSTALLER_ITEM;
+        item.desc.flags = ITEM_WINDOWS_VERSIONS;
+        item.desc.strings.assign(9, "");
+        item.desc.strings[0] = u.fileName;
+        setShortcutStrings(item.desc, u.group, Shortcut());
+    }
+}
+
+PlannedItem folderItem(const FileRule& rule) {
+    PlannedItem pi;
+    pi.place = rule.place;
+    pi.desc.flags = rule.flags;
+    pi.desc.destinationKind = rule.kind;
+    pi.desc.strings.assign(rule.kind == DEST_CUSTOM ? 10 : 9, "");
+    pi.desc.strings[0] = rule.destination + "\\";
+    if (rule.kind == DEST_CUSTOM) pi.desc.strings[9] = rule.customFolder;
+    return pi;
+}
+
+// The item's name below its destination, in the package's code page.
+std::string itemName(const FileRule& rule, const GlobMatch& m) {
+    std::string name = m.relative;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    std::string ansiName, bad;
+    // Names on disk are UTF-8 here; the package holds code page 1252.
+    if (!utf8ToAnsi(name, ansiName, bad))
+        throw ToolError(EXIT_LIMIT, rule.place + ": file name \"" + name + "\" holds " + bad);
+    std::string full = rule.destination.empty() ? ansiName : rule.destination + "\\" + ansiName;
+    if (full.size() >= size_t(PATH_CAPACITY))
+        throw ToolError(EXIT_LIMIT, rule.place + ": \"" + full.substr(0, 40) +
+                                        "...\" is longer than a 260-character path allows");
+    return full;
+}
+
+void setVersion(const FileRule& rule, const GlobMatch& m, ItemSpec& it) {
+    Bytes image;
+    PeVersion v;
+    if (!readWholeFile(m.path, image)) throw ToolError(EXIT_INPUT, rule.place + ": cannot read " + m.path);
+    if (!readPeVersion(image.data(), image.size(), v))
+        throw ToolError(EXIT_PROJECT, rule.place + ": " + m.path +
+                                          " has no version resource, which check-version and check-language need");
+    it.versionMS = v.fileVersionMS;
+    it.versionLS = v.fileVersionLS;
+    it.languageId = v.languageId;
+}
+
+PlannedItem fileItem(const FileRule& rule, const GlobMatch& m, DataSources& sources) {
+    PlannedItem pi;
+    pi.place = rule.place;
+    pi.sourcePath = m.path;
+    ItemSpec& it = pi.desc;
+    it.flags = rule.flags;
+    it.destinationKind = rule.kind;
+    it.strings.assign(rule.kind == DEST_CUSTOM ? 10 : 9, "");
+    it.strings[0] = itemName(rule, m);
+    setShortcutStrings(it, rule.group, rule.desktop);
+    it.strings[8] = rule.runArguments;
+    if (rule.kind == DEST_CUSTOM) it.strings[9] = rule.customFolder;
+    if (!(rule.flags & ITEM_NOT_COPIED)) pi.source = sources.file(m.path, rule.method, rule.level);
+    if (rule.flags & (ITEM_CHECK_VERSION | ITEM_CHECK_LANGUAGE)) setVersion(rule, m, it);
+    if (rule.flags & ITEM_SET_TIMES) {
+        uint64_t t = itemTime(m.path, rule.place);
+        for (int k = 0; k < 3; ++k) {
+            it.times[2 * k] = uint32_t(t);
+            it.times[2 * k + 1] = uint32_t(t >> 32);
+        }
+    }
+    return pi;
+}
+
+std::vector<PlannedItem> ruleItems(const Project& p, const FileRule& rule, DataSources& sources) {
+    if (rule.folder) return {folderItem(rule)};
+    std::vector<GlobMatch> matches = expandGlob(p.folder, rule.pattern, rule.base, rule.place);
+    if ((!rule.group.name.empty() || !rule.desktop.name.empty()) && matches.size() != 1)
+        throw ToolError(EXIT_PROJECT, rule.place + ": a shortcut needs a source that matches exactly one file (\"" +
+                                          rule.pattern + "\" matches " + std::to_string(matches.size()) + ")");
+    std::vector<PlannedItem> out;
+    for (const GlobMatch& m : matches) out.push_back(fileItem(rule, m, sources));
+    return out;
+}
+
+}  // namespace
+
+ItemPlan planItems(const Project& p, const BuildOptions& o, const std::string& runtimePath, BuildResult& result) {
+    ItemPlan plan;
+    // The uninstaller item leads every language's list, and its data the data area.
+    loadUninstaller(p, o, runtimePath, plan, result);
+    planUninstallerItems(p, plan);
+    for (const FileRule& rule : p.files) plan.ruleItems.push_back(ruleItems(p, rule, plan.sources));
+    return plan;
+}
+
+uint64_t placeStreams(ItemPlan& plan, const std::vector<CompressedData>& packed) {
+    // Streams lie in the data area in order of first use.
+    std::vector<uint64_t> offsets(packed.size());
+    uint64_t dataLength = 0;
+    for (size_t i = 0; i < packed.size(); ++i) {
+        offsets[i] = dataLength;
+        dataLength += packed[i].packedSize;
+    }
+    if (dataLength > 0xFFFFFFFFull) throw ToolError(EXIT_LIMIT, "the data area would exceed 4 GB");
+    auto fill = [&](PlannedItem& pi) {
+        if (pi.source < 0) return;
+        const CompressedData& c = packed[size_t(pi.source)];
+        pi.desc.dataOffset = uint32_t(offsets[size_t(pi.source)]);
+        pi.desc.packedSize = uint32_t(c.packedSize);
+        pi.desc.fileSize = c.fileSize;
+        pi.desc.checksum = c.checksum;
+    };
+    for (PlannedItem& pi : plan.uninstallerItems) fill(pi);
+    for (auto& list : plan.ruleItems)
+        for (PlannedItem& pi : list) fill(pi);
+    return dataLength;
+}

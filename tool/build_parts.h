@@ -1,0 +1,64 @@
+// The stages of `pavo build` and what they hand each other: the planned items
+// and their data sources, the records, and the installer's files.
+#pragma once
+#include <stdint.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "format/uninstall_log.h"
+#include "tool/build.h"
+#include "tool/compress.h"
+
+struct PlannedItem {
+    ItemSpec desc;
+    int source = -1;             // index into the data sources, -1 = no data
+    std::string place;
+    std::string sourcePath;
+};
+
+// The data area's streams, each distinct file (with its method and level) or
+// byte string once, in order of first use.
+class DataSources {
+public:
+    int file(const std::string& path, uint8_t method, int level);
+    int bytes(const Bytes& data, uint8_t method);
+    const std::vector<DataSource>& list() const { return list_; }
+
+private:
+    int add(DataSource s);
+    std::vector<DataSource> list_;
+    std::map<std::tuple<std::string, uint8_t, int>, int> files_;
+    std::map<Bytes, int> bytes_;
+};
+
+struct ItemPlan {
+    DataSources sources;
+    bool carryUninstaller = false;
+    Bytes uninstallerImage;
+    std::vector<PlannedItem> uninstallerItems;           // one per language when carried
+    std::vector<std::vector<PlannedItem>> ruleItems;     // by file rule
+};
+
+inline LogText logText(const std::string& s) { return LogText{s.data(), uint16_t(s.size())}; }
+
+// ---- build_items.cpp ----
+// The uninstaller (when carried) and every item the file rules match, with
+// their data sources; warns in `result` when no uninstaller is found.
+ItemPlan planItems(const Project& p, const BuildOptions& o, const std::string& runtimePath, BuildResult& result);
+// Puts each stream's place, sizes and checksum into the items that use it;
+// returns the data area's length.
+uint64_t placeStreams(ItemPlan& plan, const std::vector<CompressedData>& packed);
+
+// ---- build_records.cpp ----
+// Every record between the marker and the end record.
+Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan, BuildResult& result);
+
+// ---- build_volumes.cpp ----
+// Writes the installer and its volume files under temporary names, renames
+// them, and removes volume files an earlier build left beyond them.
+void writeInstallerFiles(const std::string& output, const Bytes& runtime, const Bytes& records,
+                         const std::vector<CompressedData>& packed, uint64_t dataLength, uint64_t volumeSize,
+                         BuildResult& result);

@@ -1,0 +1,114 @@
+// The installer's files: the runtime, the marker, the records, the end record
+// and the first volume's data in setup.exe; the rest of the data area in
+// .D01, .D02 ..., each behind its own length.
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "format/byte_order.h"
+#include "format/records.h"
+#include "tool/build_parts.h"
+#include "tool/errors.h"
+#include "tool/file_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Everything in setup.exe before the data area.
+Bytes installerHead(const Bytes& runtime, const Bytes& records, uint32_t firstLength) {
+    Bytes out = runtime;
+    if (out.size() < 1024) out.resize(1024, 0);
+    out.insert(out.end(), PACKAGE_MARKER, PACKAGE_MARKER + PACKAGE_MARKER_SIZE);
+    appendBytes(out, records);
+    appendBytes(out, encodeRawRecord(END_RECORD, 0, firstLength, {}));
+    appendU32(out, firstLength);
+    return out;
+}
+
+// Data bytes in each file: all in setup.exe, or as much as each volume takes.
+std::vector<uint64_t> volumeSplit(uint64_t dataLength, uint64_t volumeSize, uint64_t headSize) {
+    if (!volumeSize) return {dataLength};
+    if (headSize >= volumeSize)
+        throw ToolError(EXIT_LIMIT, "the runtime and header records alone take " + std::to_string(headSize) +
+                                        " bytes, more than the volume size " + std::to_string(volumeSize));
+    std::vector<uint64_t> volumeData;
+    uint64_t left = dataLength;
+    uint64_t first = std::min(left, volumeSize - headSize);
+    volumeData.push_back(first);
+    left -= first;
+    while (left) {
+        uint64_t n = std::min(left, volumeSize - 4);
+        volumeData.push_back(n);
+        left -= n;
+    }
+    if (volumeData.size() > 99) throw ToolError(EXIT_LIMIT, "more than 99 volume files would be needed");
+    return volumeData;
+}
+
+// The compressed streams one after another, handed out in runs of any length.
+class StreamCursor {
+public:
+    explicit StreamCursor(const std::vector<CompressedData>& packed) : packed_(packed) {}
+
+    void write(AtomicOutput& out, uint64_t n) {
+        while (n) {
+            while (source_ < packed_.size() && piece_ >= packed_[source_].pieces.size()) {
+                ++source_;
+                piece_ = 0;
+                at_ = 0;
+            }
+            const Bytes& b = packed_[source_].pieces[piece_];
+            size_t take = size_t(std::min<uint64_t>(n, b.size() - at_));
+            out.write(b.data() + at_, take);
+            at_ += take;
+            n -= take;
+            if (at_ == b.size()) {
+                ++piece_;
+                at_ = 0;
+            }
+        }
+    }
+
+private:
+    const std::vector<CompressedData>& packed_;
+    size_t source_ = 0, piece_ = 0, at_ = 0;
+};
+
+}  // namespace
+
+void writeInstallerFiles(const std::string& output, const Bytes& runtime, const Bytes& records,
+                         const std::vector<CompressedData>& packed, uint64_t dataLength, uint64_t volumeSize,
+                         BuildResult& result) {
+    std::vector<uint64_t> volumeData =
+        volumeSplit(dataLength, volumeSize, volumeSize ? installerHead(runtime, records, 0).size() : 0);
+    std::error_code dirError;
+    fs::path outputFolder = fs::u8path(output).parent_path();
+    if (!outputFolder.empty()) fs::create_directories(outputFolder, dirError);
+    std::vector<std::unique_ptr<AtomicOutput>> files;
+    StreamCursor data(packed);
+    for (size_t v = 0; v < volumeData.size(); ++v) {
+        std::string name = v == 0 ? output : volumeFileName(output, int(v));
+        files.push_back(std::make_unique<AtomicOutput>(name));
+        if (v == 0) {
+            files.back()->write(installerHead(runtime, records, uint32_t(volumeData[0])));
+        } else {
+            Bytes length;
+            appendU32(length, uint32_t(volumeData[v]));
+            files.back()->write(length);
+        }
+        data.write(*files.back(), volumeData[v]);
+    }
+    for (auto& f : files) {
+        f->commit();
+        uint64_t size = 0;
+        fileSize(f->path(), size);
+        result.bytes += size;
+        result.files.push_back(f->path());
+    }
+    // Volume files left by an earlier, longer build do not belong to this installer.
+    for (int v = int(volumeData.size()); v < 100; ++v) {
+        std::error_code ec;
+        if (!fs::remove(fs::u8path(volumeFileName(output, v)), ec)) break;
+    }
+}

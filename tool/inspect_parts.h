@@ -1,0 +1,17 @@
+// What inspect's parts share: texts of the package shown as UTF-8, and the
+// JSON of a language (inspect_language.cpp).
+#pragma once
+#include <stddef.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tool/ansi.h"
+#include "tool/installer_reader.h"
+
+using json = nlohmann::ordered_json;
+
+inline std::string utf8Text(const char* ansi) { return ansiToUtf8(ansi ? ansi : ""); }
+
+json languageJson(const LanguageView& l, size_t index);

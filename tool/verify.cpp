@@ -1,0 +1,91 @@
+// verify: every record decoded and checked, the order the runtime needs, and
+// every stream decoded against its size and checksum.
+#include <ostream>
+#include <set>
+
+#include "format/record_checks.h"
+#include "format/records.h"
+#include "tool/ansi.h"
+#include "tool/commands.h"
+#include "tool/errors.h"
+#include "tool/hex_text.h"
+#include "tool/installer_reader.h"
+
+namespace {
+
+void recordProblems(const Installer& in, std::vector<std::string>& problems) {
+    for (const RecordInfo& r : in.records) {
+        if (r.type == END_RECORD) continue;
+        std::string what = recordTypeName(r.type) + " record at " + std::to_string(r.offset);
+        if (!r.decoded) problems.push_back(what + ": " + r.error);
+        else if (r.check != RECORD_OK) problems.push_back(what + ": fails its check (" + recordCheckName(r.check) + ")");
+    }
+    if (!in.find(RECORD_APPEARANCE)) problems.push_back("no AppearanceBlock record");
+    if (in.languages.empty()) problems.push_back("no LanguageBlock record");
+    if (in.languages.size() > size_t(MAX_LANGUAGES)) problems.push_back("more than 16 languages");
+    for (const RecordInfo& r : in.records)
+        if ((r.type == RECORD_ITEM_LIST || r.type == RECORD_REGISTRY_LIST) &&
+            (in.languages.empty() || r.offset < in.languages.front().block->offset))
+            problems.push_back(recordTypeName(r.type) + " record before the first language block");
+    if (in.lengthFieldOffset + 4 + in.firstVolumeData > in.fileSize)
+        problems.push_back("the installer file is shorter than its data area");
+}
+
+// Decodes each distinct stream once; counts the streams and bytes decoded.
+struct StreamCheck {
+    DataArea area;
+    uint64_t total;
+    std::set<std::pair<uint32_t, uint32_t>> done;
+    size_t streams = 0;
+    uint64_t bytes = 0;
+
+    explicit StreamCheck(const Installer& in) : area(in), total(area.knownLength()) {}
+
+    void check(const ItemView& v, const std::string& what, std::vector<std::string>& problems) {
+        if (uint64_t(v.dataOffset) + v.packedSize > total) {
+            problems.push_back(what + ": its stream lies beyond the data area of " + std::to_string(total) + " bytes" +
+                               (area.missingVolume().empty() ? "" : " (" + area.missingVolume() + " is missing)"));
+            return;
+        }
+        if (!done.insert({v.dataOffset, v.packedSize}).second) return;
+        uint64_t size = 0;
+        uint32_t sum = 0;
+        std::string error;
+        if (!decodeDataStream(area, v.dataOffset, v.packedSize, [](const uint8_t*, size_t) {}, size, sum, error))
+            problems.push_back(what + ": " + error);
+        else if (size != v.fileSize)
+            problems.push_back(what + ": decodes to " + std::to_string(size) + " bytes, the list says " +
+                               std::to_string(v.fileSize));
+        else if (sum != v.checksum)
+            problems.push_back(what + ": checksum " + hex32(sum) + ", the list says " + hex32(v.checksum));
+        ++streams;
+        bytes += size;
+    }
+};
+
+void streamProblems(const Installer& in, StreamCheck& streams, std::vector<std::string>& problems) {
+    for (size_t li = 0; li < in.languages.size(); ++li) {
+        for (size_t i = 0; i < in.languages[li].itemList.size(); ++i) {
+            const ItemView& v = in.languages[li].itemList[i];
+            if (v.flags & (ITEM_FOLDER | ITEM_NOT_COPIED)) continue;
+            std::string what = "language " + std::to_string(li) + " item " + std::to_string(i) + " (" +
+                               ansiToUtf8(v.strings.empty() ? "" : v.strings[0]) + ")";
+            streams.check(v, what, problems);
+        }
+    }
+}
+
+}  // namespace
+
+int runVerify(const std::string& path, std::ostream& out) {
+    Installer in = readInstaller(path);
+    std::vector<std::string> problems;
+    recordProblems(in, problems);
+    StreamCheck streams(in);
+    streamProblems(in, streams, problems);
+    for (const std::string& p : problems) out << path << ": " << p << "\n";
+    if (!problems.empty()) return EXIT_DAMAGED;
+    out << path << ": OK (" << in.records.size() << " records, " << in.languages.size() << " languages, "
+        << streams.streams << " streams, " << streams.bytes << " bytes decoded)\n";
+    return EXIT_OK;
+}
