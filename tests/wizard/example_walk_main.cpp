@@ -27,8 +27,16 @@ int main(int argc, char** argv) {
     walk.pid = pi.dwProcessId;
     int shots = 0;
     walk.onPage = [&](int page) {
-        // The progress page may end while it is captured: take it as it is.
-        Screenshot shot = page == example_walk::PROGRESS ? takeScreenshot() : stillScreenshot();
+        // The progress page is over in a moment: the last capture that it
+        // outlived, so that it shows as much of the installation as there was.
+        Screenshot shot;
+        if (page != example_walk::PROGRESS) shot = stillScreenshot();
+        for (int i = 0; page == example_walk::PROGRESS && i < 50; ++i) {
+            Screenshot next = takeScreenshot();
+            if (example_walk::currentPage(pi.dwProcessId) != example_walk::PROGRESS) break;
+            shot = std::move(next);
+            Sleep(20);
+        }
         HWND main = findTop("PavoClass", nullptr, pi.dwProcessId);
         RECT r = {};
         if (!main || !shot.width || !GetWindowRect(main, &r)) return;
