@@ -29,7 +29,9 @@ inline int currentPage(DWORD pid) {
     if (!next || !findControl(pid, 1000)) return -1;
     if (findControl(pid, 1009)) return PROGRESS;
     if (findControl(pid, 1004)) return DIRECTORY;
-    if (findControl(pid, 1014) || findControl(pid, 1015)) return FINISH;
+    // After a failure the finish page hides its offers; only Exit is left.
+    if (findControl(pid, 1014) || findControl(pid, 1015) || (!IsWindowEnabled(next) && back && !IsWindowEnabled(back)))
+        return FINISH;
     HWND agree = findControl(pid, 1002);
     if (agree && className(agree) == "Button") return LICENCE;
     if (windowText(next) == "&Start") return CONFIRMATION;
