@@ -65,6 +65,7 @@ struct PageItem {
     Bytes content;
     uint32_t flags = 0;
     bool wrongChecksum = false;
+    uint32_t claimedSize = 0;   // a size the item claims (0: its content's), for the space figures
 };
 
 struct PagesPackage {
@@ -119,7 +120,7 @@ inline Bytes buildPagesInstaller(const PagesPackage& p) {
         DataStream d = builder.addData(i.content, p.method);
         item.dataOffset = d.offset;
         item.packedSize = d.packedSize;
-        item.fileSize = d.fileSize;
+        item.fileSize = i.claimedSize ? i.claimedSize : d.fileSize;
         item.checksum = i.wrongChecksum ? d.checksum ^ 1 : d.checksum;
         items.push_back(item);
     }

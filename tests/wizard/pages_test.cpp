@@ -224,6 +224,104 @@ TEST(DirectoryFigures, NeededSpaceCountsClustersAndFollowsTheField) {
     EXPECT_EQ(w.end(), MSG_NOT_COMPLETED);
 }
 
+// A product larger than the free space: the needed figure counts it in full
+// (beyond 4 GB), and the question lets the user insist or stay.
+TEST(DirectoryFigures, NotEnoughSpaceAsksAndYesGoesOn) {
+    std::string dir = caseFolder(WIZARD_WORK_DIR);
+    uint64_t freeBytes = uint64_t(freeMb(dir)) << 20;
+    PagesPackage p;
+    p.pageOrder = {3, 4, 6};
+    p.destination = dir + "\\App";
+    CreateDirectoryA(p.destination.c_str(), nullptr);
+    p.items.clear();
+    p.texts[{3, 3}] = "Choose well.";
+    const uint32_t claimed = 0xF0000000u;   // 3,840 MB each
+    size_t count = size_t(freeBytes / claimed) + 2;
+    for (size_t i = 0; i < count; ++i) {
+        PageItem item{"huge" + std::to_string(i) + ".bin", PagesPackage::bytesOf("x")};
+        item.claimedSize = claimed;
+        p.items.push_back(item);
+    }
+    Walk w;
+    ASSERT_TRUE(w.startIn(writeInstaller(dir, p), dir));
+    ASSERT_TRUE(w.page(3));
+    EXPECT_EQ(w.text(1016), std::to_string(count * 3840) + " Mb");
+    for (int answer : {IDNO, IDYES}) {
+        ASSERT_TRUE(w.press(IDOK));
+        EXPECT_EQ(w.answer(answer), messageText(MSG_NOT_ENOUGH_SPACE));
+        if (answer == IDYES) break;
+        // The body texts are back once the check is over.
+        EXPECT_TRUE(w.page(3));
+        EXPECT_EQ(w.text(1001), "Choose well.");
+    }
+    ASSERT_TRUE(w.page(4));
+    ASSERT_TRUE(w.press(IDCANCEL));
+    w.answer(IDYES);
+    w.answer(IDOK);
+    EXPECT_EQ(w.end(), MSG_NOT_COMPLETED);
+}
+
+// A write-protected file in the way: Start asks; No stays, Yes installs over it.
+TEST(Confirmation, AWriteProtectedFileIsAskedAbout) {
+    std::string dir = caseFolder(WIZARD_WORK_DIR);
+    PagesPackage p;
+    p.pageOrder = {3, 4, 5, 6};
+    p.destination = dir + "\\App";
+    CreateDirectoryA(p.destination.c_str(), nullptr);
+    std::string target = p.destination + "\\hello.txt";
+    writeFile(target, PagesPackage::bytesOf("old"));
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY);
+    Walk w;
+    ASSERT_TRUE(w.startIn(writeInstaller(dir, p), dir));
+    ASSERT_TRUE(w.page(3));
+    ASSERT_TRUE(w.press(IDOK));
+    ASSERT_TRUE(w.page(4));
+    EXPECT_EQ(w.text(IDOK), "&Start");
+    ASSERT_TRUE(w.press(IDOK));
+    EXPECT_EQ(w.answer(IDNO), messageText(MSG_OVERWRITE_PROTECTED));
+    ASSERT_TRUE(w.page(4));
+    // Back restores Next's caption; the confirmation is formatted anew.
+    ASSERT_TRUE(w.press(ID_BACK));
+    ASSERT_TRUE(w.page(3));
+    EXPECT_EQ(w.text(IDOK), "&Next >");
+    ASSERT_TRUE(w.press(IDOK));
+    ASSERT_TRUE(w.page(4));
+    ASSERT_TRUE(w.press(IDOK));
+    EXPECT_EQ(w.answer(IDYES), messageText(MSG_OVERWRITE_PROTECTED));
+    ASSERT_TRUE(w.page(6));
+    ASSERT_TRUE(w.press(IDCANCEL));
+    EXPECT_EQ(w.end(), 0);
+    EXPECT_TRUE(sameContent(target, p.items[0].content));
+}
+
+// The folder browser starts at the typed folder; OK hands it back to the field.
+TEST(DirectoryChoice, TheBrowserStartsAtTheTypedFolder) {
+    std::string dir = caseFolder(WIZARD_WORK_DIR);
+    PagesPackage p;
+    p.pageOrder = {3, 6};
+    p.destination = dir + "\\Start Here";
+    CreateDirectoryA(p.destination.c_str(), nullptr);
+    Walk w;
+    ASSERT_TRUE(w.startIn(writeInstaller(dir, p), dir));
+    ASSERT_TRUE(w.page(3));
+    ASSERT_TRUE(w.press(1005));
+    HWND browser = waitFor([&] {
+        for (HWND h : topWindows(w.setup.pi.dwProcessId))
+            if (findDescendant(h, IDOK) && !findDescendant(h, 1004) && !GetDlgItem(h, 0xFFFF)) return h;
+        return HWND(nullptr);
+    }, 10000);
+    ASSERT_TRUE(browser) << "no folder browser";
+    EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(findDescendant(browser, IDOK)); }, 5000));
+    ASSERT_TRUE(clickWindow(findDescendant(browser, IDOK)));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(browser); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return lines(w.text(1004)) == p.destination; }, 5000)) << w.text(1004);
+    ASSERT_TRUE(w.press(IDCANCEL));
+    w.answer(IDYES);
+    w.answer(IDOK);
+    EXPECT_EQ(w.end(), MSG_NOT_COMPLETED);
+}
+
 // The folder chosen on the page is where the product goes, and where the next
 // run starts; a forbidden change leaves the field read-only.
 TEST(DirectoryChoice, TheChosenFolderIsInstalledAndRemembered) {
@@ -350,8 +448,14 @@ TEST(CancelDeclined, TheInstallationGoesOn) {
     ASSERT_TRUE(w.press(IDOK));
     ASSERT_TRUE(waitUntil([&] { return w.text(1008).find("big0.bin") != std::string::npos; }, 20000));
     EXPECT_EQ(w.text(IDCANCEL), "&Cancel");
+    // The path is shortened to about 30 characters; its folder part goes.
+    EXPECT_EQ(w.text(1008).substr(0, 3), dir.substr(0, 3));
+    EXPECT_NE(w.text(1008).find("...\\big0.bin"), std::string::npos) << w.text(1008);
     ASSERT_TRUE(clickWindow(w.control(IDCANCEL)));
     EXPECT_EQ(w.answer(IDNO), messageText(MSG_CANCEL_INSTALL));
+    // Half the items: half the bar.
+    EXPECT_TRUE(waitUntil([&] { return w.text(1008).find("big1.bin") != std::string::npos; }, 20000));
+    EXPECT_EQ(w.text(1010), "50%");
     ASSERT_TRUE(w.page(6, 30000));
     EXPECT_EQ(w.text(1000), "Installed.");
     ASSERT_TRUE(w.press(IDCANCEL));
