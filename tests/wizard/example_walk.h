@@ -8,31 +8,34 @@
 #include <functional>
 #include <string>
 
-#include "tests/e2e/ui_driver.h"
+#include "tests/support/ui_driver.h"
 
 namespace example_walk {
 
 enum Page { WELCOME = 0, INFORMATION = 1, LICENCE = 2, DIRECTORY = 3, CONFIRMATION = 4, PROGRESS = 5, FINISH = 6 };
 const char* const PAGE_NAMES[] = {"welcome", "information", "licence", "directory", "confirmation", "progress", "finish"};
 
-inline std::string className(HWND h) {
-    char name[64] = "";
-    GetClassNameA(h, name, sizeof name);
-    return name;
+// A visible control of the process's wizard windows (message boxes left out).
+inline HWND wizardControl(DWORD pid, int id) {
+    for (HWND h : topWindows(pid))
+        if (!GetDlgItem(h, 0xFFFF))
+            if (HWND c = findControl(h, id))
+                if (IsWindowVisible(c)) return c;
+    return nullptr;
 }
 
 // The page the wizard shows, or -1 while none stands (between pages, or
 // under a message box).
 inline int currentPage(DWORD pid) {
     if (findMessageBox(pid)) return -1;
-    HWND next = findControl(pid, IDOK), back = findControl(pid, 1045);
-    if (!next || !findControl(pid, 1000)) return -1;
-    if (findControl(pid, 1009)) return PROGRESS;
-    if (findControl(pid, 1004)) return DIRECTORY;
+    HWND next = wizardControl(pid, IDOK), back = wizardControl(pid, 1045);
+    if (!next || !wizardControl(pid, 1000)) return -1;
+    if (wizardControl(pid, 1009)) return PROGRESS;
+    if (wizardControl(pid, 1004)) return DIRECTORY;
     // After a failure the finish page hides its offers; only Exit is left.
-    if (findControl(pid, 1014) || findControl(pid, 1015) || (!IsWindowEnabled(next) && back && !IsWindowEnabled(back)))
+    if (wizardControl(pid, 1014) || wizardControl(pid, 1015) || (!IsWindowEnabled(next) && back && !IsWindowEnabled(back)))
         return FINISH;
-    HWND agree = findControl(pid, 1002);
+    HWND agree = wizardControl(pid, 1002);
     if (agree && className(agree) == "Button") return LICENCE;
     if (windowText(next) == "&Start") return CONFIRMATION;
     if (back && !IsWindowEnabled(back)) return WELCOME;
@@ -55,7 +58,7 @@ struct Walk {
                     std::to_string(currentPage(pid)) + ")");
     }
     bool press(int id) {
-        if (waitUntil([&] { return clickWindow(findControl(pid, id)); }, 5000)) return true;
+        if (waitUntil([&] { return clickButton(wizardControl(pid, id)); }, 5000)) return true;
         return fail("cannot press " + std::to_string(id));
     }
     bool answer(int button) {
@@ -80,7 +83,7 @@ struct Walk {
             switch (page) {
             case LICENCE:
                 if (!press(1002)) return false;
-                if (!waitUntil([&] { HWND n = findControl(pid, IDOK); return n && IsWindowEnabled(n); }, 5000))
+                if (!waitUntil([&] { HWND n = wizardControl(pid, IDOK); return n && IsWindowEnabled(n); }, 5000))
                     return fail("agreeing did not enable Next");
                 if (!press(IDOK)) return false;
                 break;
@@ -92,7 +95,9 @@ struct Walk {
                     return false;
                 break;
             case FINISH:
-                if (!findControl(pid, 1014) || !findControl(pid, 1015)) return fail("the finish page offers no view or launch");
+                // Seen from outside, the page may still be setting itself up.
+                if (!waitUntil([&] { return wizardControl(pid, 1014) && wizardControl(pid, 1015); }, 5000))
+                    return fail("the finish page offers no view or launch");
                 if (!press(IDCANCEL)) return false;
                 break;
             default:

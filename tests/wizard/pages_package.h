@@ -158,7 +158,7 @@ struct Walk {
     }
     bool page(int type, DWORD ms = 10000) { return setup.waitForPage("P" + std::to_string(type), ms); }
     HWND control(int id) { return setup.control(id); }
-    bool press(int id) { return waitUntil([&] { return clickWindow(setup.control(id)); }, 5000); }
+    bool press(int id) { return waitUntil([&] { return clickButton(setup.control(id)); }, 5000); }
     bool enabled(int id) {
         HWND c = setup.control(id);
         return c && IsWindowEnabled(c);

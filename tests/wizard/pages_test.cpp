@@ -308,13 +308,14 @@ TEST(DirectoryChoice, TheBrowserStartsAtTheTypedFolder) {
     ASSERT_TRUE(w.press(1005));
     HWND browser = waitFor([&] {
         for (HWND h : topWindows(w.setup.pi.dwProcessId))
-            if (findDescendant(h, IDOK) && !findDescendant(h, 1004) && !GetDlgItem(h, 0xFFFF)) return h;
+            if (findControl(h, IDOK) && !findControl(h, 1004) && !GetDlgItem(h, 0xFFFF)) return h;
         return HWND(nullptr);
-    }, 10000);
+    }, 20000);
     ASSERT_TRUE(browser) << "no folder browser";
-    EXPECT_TRUE(waitUntil([&] { return IsWindowEnabled(findDescendant(browser, IDOK)); }, 5000));
-    ASSERT_TRUE(clickWindow(findDescendant(browser, IDOK)));
-    ASSERT_TRUE(waitUntil([&] { return !IsWindow(browser); }, 5000));
+    // The first browser of a session may take its time over the drives.
+    ASSERT_TRUE(waitUntil([&] { return IsWindowEnabled(findControl(browser, IDOK)); }, 20000)) << "OK stays disabled";
+    ASSERT_TRUE(clickButton(findControl(browser, IDOK)));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(browser); }, 20000)) << "the browser stays";
     EXPECT_TRUE(waitUntil([&] { return lines(w.text(1004)) == p.destination; }, 5000)) << w.text(1004);
     ASSERT_TRUE(w.press(IDCANCEL));
     w.answer(IDYES);
@@ -417,7 +418,7 @@ TEST_P(Cancel, InTheMiddleOfAFile) {
     // Each reply comes from inside the installer's pump, so no file goes unseen.
     std::string wanted = "big" + std::to_string(c.item) + ".bin";
     ASSERT_TRUE(waitUntil([&] { return w.text(1008).find(wanted) != std::string::npos; }, 20000)) << w.text(1008);
-    ASSERT_TRUE(clickWindow(w.control(IDCANCEL)));
+    ASSERT_TRUE(clickButton(w.control(IDCANCEL)));
     EXPECT_EQ(w.answer(IDYES), messageText(MSG_CANCEL_INSTALL));
     EXPECT_EQ(w.answer(IDOK), messageText(MSG_NOT_COMPLETED));
     EXPECT_EQ(w.end(), MSG_NOT_COMPLETED);
@@ -440,22 +441,27 @@ TEST(CancelDeclined, TheInstallationGoesOn) {
     PagesPackage p;
     p.destination = dir + "\\App";
     p.pageOrder = {4, 5, 6};
-    p.items = {{"big0.bin", randomBytes(3 << 20, 7)}, {"big1.bin", randomBytes(3 << 20, 8)}};
+    p.items = {{"big0.bin", randomBytes(6 << 20, 7)}, {"big1.bin", randomBytes(6 << 20, 8)}};
     CreateDirectoryA(p.destination.c_str(), nullptr);
     Walk w;
     ASSERT_TRUE(w.startIn(writeInstaller(dir, p), dir));
     ASSERT_TRUE(w.page(4));
     ASSERT_TRUE(w.press(IDOK));
+    // Cancel at once; the page is read while the question holds the installation.
     ASSERT_TRUE(waitUntil([&] { return w.text(1008).find("big0.bin") != std::string::npos; }, 20000));
+    ASSERT_TRUE(clickButton(w.control(IDCANCEL)));
+    ASSERT_TRUE(w.setup.waitForBox());
     EXPECT_EQ(w.text(IDCANCEL), "&Cancel");
     // The path is shortened to about 30 characters; its folder part goes.
     EXPECT_EQ(w.text(1008).substr(0, 3), dir.substr(0, 3));
     EXPECT_NE(w.text(1008).find("...\\big0.bin"), std::string::npos) << w.text(1008);
-    ASSERT_TRUE(clickWindow(w.control(IDCANCEL)));
     EXPECT_EQ(w.answer(IDNO), messageText(MSG_CANCEL_INSTALL));
     // Half the items: half the bar.
-    EXPECT_TRUE(waitUntil([&] { return w.text(1008).find("big1.bin") != std::string::npos; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return w.text(1008).find("big1.bin") != std::string::npos; }, 20000));
+    ASSERT_TRUE(clickButton(w.control(IDCANCEL)));
+    ASSERT_TRUE(w.setup.waitForBox());
     EXPECT_EQ(w.text(1010), "50%");
+    EXPECT_EQ(w.answer(IDNO), messageText(MSG_CANCEL_INSTALL));
     ASSERT_TRUE(w.page(6, 30000));
     EXPECT_EQ(w.text(1000), "Installed.");
     ASSERT_TRUE(w.press(IDCANCEL));

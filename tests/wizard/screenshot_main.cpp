@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "tests/e2e/ui_driver.h"
+#include "tests/support/screen.h"
+#include "tests/support/ui_driver.h"
 #include "tests/wizard/bitmap_file.h"
 
 int main(int argc, char** argv) {

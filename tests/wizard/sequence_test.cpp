@@ -80,7 +80,7 @@ TEST_P(Sequence, Cases) {
                 << "caption: " << setup.caption();
         } else if (t == 'n' || t == 'b' || t == 'x') {
             int id = t == 'n' ? IDOK : t == 'b' ? 1045 : IDCANCEL;
-            ASSERT_TRUE(waitUntil([&] { return clickWindow(setup.control(id)); }, 5000)) << "cannot click " << t;
+            ASSERT_TRUE(waitUntil([&] { return clickButton(setup.control(id)); }, 5000)) << "cannot click " << t;
         } else if (t == '!') {
             HWND button = setup.control(token[1] == 'b' ? 1045 : IDOK);
             ASSERT_TRUE(button);
@@ -122,11 +122,43 @@ TEST(Wizard, ASecondInstanceBringsTheFirstForward) {
     ASSERT_TRUE(second.ended(10000));
     EXPECT_EQ(second.finish("second instance"), 0);
     EXPECT_TRUE(first.waitForPage("P0"));
-    ASSERT_TRUE(clickWindow(first.control(IDCANCEL)));
+    ASSERT_TRUE(clickButton(first.control(IDCANCEL)));
     answerBox(first, EXIT_QUESTION, IDYES);
     answerBox(first, CANCELLED_NOTE, IDOK);
     ASSERT_TRUE(first.ended());
     EXPECT_EQ(first.finish("installer"), 15);
+}
+
+}  // namespace
+
+namespace {
+
+// A package that asks for a silent installation installs without a window;
+// /V shows its wizard all the same.
+TEST(Wizard, ASilentPackageShowsItsWizardOnlyWithV) {
+    std::string dir = caseFolder(WIZARD_WORK_DIR);
+    WizardPackage p;
+    p.look.flags = appearance::FLAG_SILENT;
+    p.destination = dir + "\\App";
+    CreateDirectoryA(p.destination.c_str(), nullptr);
+    std::string exe = dir + "\\setup.exe";
+    writeFile(exe, buildWizardInstaller(p));
+
+    Installer shown;
+    ASSERT_TRUE(shown.start(exe, "/V"));
+    ASSERT_TRUE(shown.waitForPage("P0"));
+    ASSERT_TRUE(clickButton(shown.control(IDCANCEL)));
+    answerBox(shown, EXIT_QUESTION, IDYES);
+    answerBox(shown, CANCELLED_NOTE, IDOK);
+    ASSERT_TRUE(shown.ended());
+    EXPECT_EQ(shown.finish("installer with /V"), 15);
+    EXPECT_FALSE(fileExists(p.destination + "\\hello.txt"));
+
+    Installer silent;
+    ASSERT_TRUE(silent.start(exe));
+    ASSERT_TRUE(silent.ended());
+    EXPECT_EQ(silent.finish("silent installer"), 0);
+    EXPECT_TRUE(fileExists(p.destination + "\\hello.txt"));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::map<std::string, Bytes> newFiles(const std::string& diff) {
     std::map<std::string, Bytes> files;
     for (size_t at = 0, end; (end = diff.find('\n', at)) != std::string::npos; at = end + 1) {
         std::string line = diff.substr(at, end - at);
-        if (line.rfind("+ file ", 0) == 0) files[line.substr(7)] = readAll(line.substr(7));
+        if (line.rfind("+ file ", 0) == 0) files[line.substr(7)] = readFile(line.substr(7));
     }
     return files;
 }
@@ -55,7 +55,7 @@ std::string linkText(const std::string& path) {
     return out;
 }
 
-bool isLink(const std::string& path) { return path.size() > 4 && lower(path.substr(path.size() - 4)) == ".lnk"; }
+bool isLink(const std::string& path) { return path.size() > 4 && lowerCase(path.substr(path.size() - 4)) == ".lnk"; }
 
 std::string firstDifference(const Bytes& a, const Bytes& b) {
     size_t i = 0;
@@ -63,18 +63,13 @@ std::string firstDifference(const Bytes& a, const Bytes& b) {
     return "at byte " + std::to_string(i) + " of " + std::to_string(a.size()) + " and " + std::to_string(b.size());
 }
 
-struct TwinCase {
-    const char* name;
-    const char* wizard;   // the installer on T:
-};
-
-class Twin : public ::testing::TestWithParam<TwinCase> {};
-
-TEST_P(Twin, TheWizardInstallsWhatTheSilentRunInstalls) {
+// Installs the silent twin, removes it, and installs the wizard on T: walked;
+// both leave the same.
+void compareWithTheSilentTwin(const char* wizardOnTestDrive) {
     std::string silentSetup = testDrive() + "\\example_silent.exe";
-    std::string wizardSetup = testDrive() + "\\" + GetParam().wizard;
-    if (!exists(silentSetup) || !exists(wizardSetup)) GTEST_SKIP() << "the example's installers were not built";
-    std::string folder = special(CSIDL_PROGRAM_FILES) + "\\Pavo Example";
+    std::string wizardSetup = testDrive() + "\\" + wizardOnTestDrive;
+    if (!fileExists(silentSetup) || !fileExists(wizardSetup)) GTEST_SKIP() << "the example's installers were not built";
+    std::string folder = specialFolder(CSIDL_PROGRAM_FILES) + "\\Pavo Example";
     CoInitialize(nullptr);
 
     // /N on both: the example offers to start its program at the end.
@@ -120,9 +115,7 @@ TEST_P(Twin, TheWizardInstallsWhatTheSilentRunInstalls) {
     }
 }
 
-const TwinCase TWIN_CASES[] = {{"Windowed", "example_windowed.exe"}, {"FullScreen", "example_full_screen.exe"}};
-
-INSTANTIATE_TEST_SUITE_P(Example, Twin, ::testing::ValuesIn(TWIN_CASES),
-                         [](const ::testing::TestParamInfo<TwinCase>& info) { return info.param.name; });
+TEST(Twin, Windowed) { compareWithTheSilentTwin("example_windowed.exe"); }
+TEST(Twin, FullScreen) { compareWithTheSilentTwin("example_full_screen.exe"); }
 
 }  // namespace

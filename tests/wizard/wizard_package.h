@@ -8,7 +8,9 @@
 #include <vector>
 #include "format/records.h"
 #include "format/writer/package_writer.h"
-#include "tests/e2e/installer_run.h"
+#include "tests/support/installer_run.h"
+#include "tests/support/screen.h"
+#include "tests/support/ui_driver.h"
 
 namespace wizard_test {
 
@@ -127,7 +129,14 @@ struct Installer {
         return started;
     }
     HWND mainWindow() const { return findTop("PavoClass", nullptr, pi.dwProcessId); }
-    HWND control(int id) const { return findControl(pi.dwProcessId, id); }
+    // A visible control of the wizard's windows (message boxes left out).
+    HWND control(int id) const {
+        for (HWND h : topWindows(pi.dwProcessId))
+            if (!GetDlgItem(h, 0xFFFF))
+                if (HWND c = findControl(h, id))
+                    if (IsWindowVisible(c)) return c;
+        return nullptr;
+    }
     std::string caption() const {
         HWND w = mainWindow();
         return w ? windowText(w) : std::string();
@@ -159,16 +168,6 @@ struct Installer {
 };
 
 // A folder of its own for the running test.
-inline std::string caseFolder(const char* root) {
-    std::string dir = hostToWine(root);
-    CreateDirectoryA(dir.c_str(), nullptr);
-    dir += "\\";
-    dir += ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : dir)
-        if (c == '/') c = '_';
-    removeTree(dir);
-    CreateDirectoryA(dir.c_str(), nullptr);
-    return dir;
-}
+inline std::string caseFolder(const char* root) { return freshCaseFolder(hostToWine(root)); }
 
 }  // namespace wizard_test
