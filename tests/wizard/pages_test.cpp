@@ -3,6 +3,9 @@
 // the finish page's failure text, launch check box, view button and restart.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <random>
 
 #include "tests/wizard/pages_package.h"
@@ -295,13 +298,42 @@ TEST(Confirmation, AWriteProtectedFileIsAskedAbout) {
     EXPECT_TRUE(sameContent(target, p.items[0].content));
 }
 
+// The text of a tree view's selected item in another process: the item is
+// read through memory of that process.
+std::string selectedTreeText(HWND tree) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(tree, &pid);
+    DWORD_PTR item = 0;
+    SendMessageTimeoutA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, 5000, &item);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!item || !process) return "";
+    char text[MAX_PATH] = "";
+    char* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
+    if (remote) {
+        TVITEMA request = {};
+        request.mask = TVIF_TEXT;
+        request.hItem = reinterpret_cast<HTREEITEM>(item);
+        request.pszText = remote + sizeof request;
+        request.cchTextMax = MAX_PATH;
+        DWORD_PTR ok = 0;
+        if (WriteProcessMemory(process, remote, &request, sizeof request, nullptr) &&
+            SendMessageTimeoutA(tree, TVM_GETITEMA, 0, LPARAM(remote), SMTO_ABORTIFHUNG, 5000, &ok) && ok)
+            ReadProcessMemory(process, remote + sizeof request, text, sizeof text - 1, nullptr);
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return text;
+}
+
 // The folder browser starts at the typed folder; OK hands it back to the field.
 TEST(DirectoryChoice, TheBrowserStartsAtTheTypedFolder) {
     std::string dir = caseFolder(WIZARD_WORK_DIR);
     PagesPackage p;
     p.pageOrder = {3, 6};
-    p.destination = dir + "\\Start Here";
-    CreateDirectoryA(p.destination.c_str(), nullptr);
+    // On C:, so that the browser does not walk the host's folders behind Z:.
+    removeTree("C:\\Pavo Browse");
+    makeFolders("C:\\Pavo Browse\\Start Here");
+    p.destination = "C:\\Pavo Browse\\Start Here";
     Walk w;
     ASSERT_TRUE(w.startIn(writeInstaller(dir, p), dir));
     ASSERT_TRUE(w.page(3));
@@ -312,7 +344,10 @@ TEST(DirectoryChoice, TheBrowserStartsAtTheTypedFolder) {
         return HWND(nullptr);
     }, 20000);
     ASSERT_TRUE(browser) << "no folder browser";
-    // The first browser of a session may take its time over the drives.
+    // The browser walks down to the start folder in its own time.
+    HWND tree = findChild(browser, "SysTreeView32");
+    ASSERT_TRUE(tree);
+    EXPECT_TRUE(waitUntil([&] { return selectedTreeText(tree) == "Start Here"; }, 20000)) << selectedTreeText(tree);
     ASSERT_TRUE(waitUntil([&] { return IsWindowEnabled(findControl(browser, IDOK)); }, 20000)) << "OK stays disabled";
     ASSERT_TRUE(clickButton(findControl(browser, IDOK)));
     ASSERT_TRUE(waitUntil([&] { return !IsWindow(browser); }, 20000)) << "the browser stays";
@@ -321,6 +356,7 @@ TEST(DirectoryChoice, TheBrowserStartsAtTheTypedFolder) {
     w.answer(IDYES);
     w.answer(IDOK);
     EXPECT_EQ(w.end(), MSG_NOT_COMPLETED);
+    removeTree("C:\\Pavo Browse");
 }
 
 // The folder chosen on the page is where the product goes, and where the next
@@ -409,7 +445,10 @@ TEST_P(Cancel, InTheMiddleOfAFile) {
     p.rememberKey = key;
     p.pageOrder = {4, 5, 6};
     p.items.clear();
-    for (int i = 0; i < 3; ++i) p.items.push_back({"big" + std::to_string(i) + ".bin", randomBytes(3 << 20, unsigned(i))});
+    // The item cancelled at is large, so that the driver sees it in time
+    // whatever the machine's load.
+    for (int i = 0; i < 3; ++i)
+        p.items.push_back({"big" + std::to_string(i) + ".bin", randomBytes(i == c.item ? 8 << 20 : 64 << 10, unsigned(i))});
     CreateDirectoryA(p.destination.c_str(), nullptr);
     Walk w;
     ASSERT_TRUE(w.startIn(writeInstaller(dir, p), dir));
@@ -441,7 +480,7 @@ TEST(CancelDeclined, TheInstallationGoesOn) {
     PagesPackage p;
     p.destination = dir + "\\App";
     p.pageOrder = {4, 5, 6};
-    p.items = {{"big0.bin", randomBytes(6 << 20, 7)}, {"big1.bin", randomBytes(6 << 20, 8)}};
+    p.items = {{"big0.bin", randomBytes(8 << 20, 7)}, {"big1.bin", randomBytes(8 << 20, 8)}};
     CreateDirectoryA(p.destination.c_str(), nullptr);
     Walk w;
     ASSERT_TRUE(w.startIn(writeInstaller(dir, p), dir));
