@@ -46,7 +46,12 @@ int CALLBACK browseCallback(HWND browser, UINT message, LPARAM lParam, LPARAM da
     if (message == BFFM_INITIALIZED) {
         DWORD attributes = start[0] ? GetFileAttributesA(start) : INVALID_FILE_ATTRIBUTES;
         ok = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-        if (ok) SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, data);
+        // Once more when the browser has settled: a selection made while it
+        // fills its tree does not always hold.
+        if (ok) {
+            SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, data);
+            PostMessageA(browser, BFFM_SETSELECTIONA, TRUE, data);
+        }
     } else if (message == BFFM_SELCHANGED) {
         // Virtual folders have no path and cannot be chosen.
         char path[MAX_PATH];
