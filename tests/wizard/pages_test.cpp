@@ -433,8 +433,8 @@ const CancelCase CANCEL_CASES[] = {{"AtTheFirstItem", 0}, {"AtAMiddleItem", 1}, 
 class Cancel : public ::testing::TestWithParam<CancelCase> {};
 
 // The cancel lands inside a file (the reader lets messages through every few
-// kilobytes): files before it stay, it and the rest are not there, no
-// temporary file is left, finalisation does not run, and no finish page shows.
+// kilobytes): no file of the run is left, the one being copied included, no
+// temporary file either, finalisation does not run, and no finish page shows.
 TEST_P(Cancel, InTheMiddleOfAFile) {
     const CancelCase& c = GetParam();
     std::string dir = caseFolder(WIZARD_WORK_DIR);
@@ -461,11 +461,12 @@ TEST_P(Cancel, InTheMiddleOfAFile) {
     EXPECT_EQ(w.answer(IDYES), messageText(MSG_CANCEL_INSTALL));
     EXPECT_EQ(w.answer(IDOK), messageText(MSG_NOT_COMPLETED));
     EXPECT_EQ(w.end(), MSG_NOT_COMPLETED);
+    // A cancelled installation is undone: the files before it go as well.
     for (int i = 0; i < 3; ++i) {
         std::string path = p.destination + "\\big" + std::to_string(i) + ".bin";
-        if (i < c.item) EXPECT_TRUE(sameContent(path, p.items[size_t(i)].content)) << path;
-        else EXPECT_FALSE(fileExists(path)) << path;
+        EXPECT_FALSE(fileExists(path)) << path;
     }
+    EXPECT_TRUE(fileExists(p.destination)) << "the folder was there before";
     EXPECT_FALSE(temporaryFileIn(p.destination));
     EXPECT_EQ(registryText(HKEY_CURRENT_USER, key, "InstallDir"), "<none>");
     deleteKey(HKEY_CURRENT_USER, key);
