@@ -103,7 +103,8 @@ constexpr TextSlotRule TEXT_SLOT_RULES[] = {
     {GROUP_FINISH, FINISH_FAILURE, 's', 360},
     {GROUP_MESSAGES, MSG_INSERT_DISK, 'd', 189},
 };
-// Group 7's slots 9 to 32 but the volume prompt each take one path.
+// Group 7's slots 9 to 32 but the volume prompt and the texts shown as they
+// stand each take one path.
 constexpr int MESSAGE_PATH_FIRST = 9, MESSAGE_PATH_LAST = 32;
 constexpr uint16_t MESSAGE_PATH_LIMIT = 400;
 // A page title (slot 0 of groups 0 to 7) goes into the window caption.
@@ -112,7 +113,10 @@ constexpr uint16_t TITLE_LIMIT = 500;
 inline TextSlotRule textSlotRule(int group, int index) {
     for (const TextSlotRule& rule : TEXT_SLOT_RULES)
         if (rule.group == group && rule.index == index) return rule;
-    if (group == GROUP_MESSAGES && index >= MESSAGE_PATH_FIRST && index <= MESSAGE_PATH_LAST)
+    // The questions and notes among them are shown as they stand, never filled in.
+    bool shownAsIs = index == MSG_NOT_ENOUGH_SPACE || index == MSG_CANCEL_INSTALL || index == MSG_EXIT_EARLY ||
+                     index == MSG_NOT_COMPLETED;
+    if (group == GROUP_MESSAGES && index >= MESSAGE_PATH_FIRST && index <= MESSAGE_PATH_LAST && !shownAsIs)
         return {uint8_t(group), uint8_t(index), 's', MESSAGE_PATH_LIMIT};
     if (index == 0 && group >= 0 && group <= GROUP_MESSAGES)
         return {uint8_t(group), uint8_t(index), 0, TITLE_LIMIT};
