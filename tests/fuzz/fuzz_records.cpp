@@ -1,5 +1,6 @@
 // Fuzz target: record validation. The first two bytes choose the record type;
-// a record that passes its check is then read everywhere the runtime can reach.
+// a record that passes its check is then read everywhere the runtime can reach,
+// by the oracle's walk and by the runtime's own readers of checked records.
 #include <string.h>
 
 #include <memory>
@@ -7,6 +8,39 @@
 #include "format/byte_order.h"
 #include "format/record_checks.h"
 #include "record_walk.h"
+#include "runtime/engine/item_list.h"
+#include "runtime/package/package_scan.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+// The engine's walk: every entry, every string inside its entry, the stamps.
+void readItems(const uint8_t* list, size_t size) {
+    uint32_t count = getU32(list);
+    const uint8_t* end = list + size;
+    const uint8_t* entry = list + 4;
+    uint32_t seen = 0;
+    for (; seen < count && entry < end; ++seen) {
+        uint16_t entrySize = getU16(entry + item::ENTRY_SIZE);
+        for (int i = -1; i <= ITEM_CUSTOM_FOLDER + 1; ++i) {
+            const char* text = itemString(entry, i);
+            const uint8_t* at = reinterpret_cast<const uint8_t*>(text);
+            if (*text) check(at >= entry && at < entry + entrySize && memchr(at, 0, size_t(entry + entrySize - at)));
+        }
+        itemVersion(entry);
+        uint32_t times[6];
+        itemFileTimes(entry, times);
+        const uint8_t* next = nextItem(entry, end);
+        check(next == entry + entrySize);
+        entry = next;
+    }
+    check(seen == count);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
@@ -15,6 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t n = size - 2;
     std::unique_ptr<uint8_t[]> record(new uint8_t[n ? n : 1]);
     memcpy(record.get(), data + 2, n);
-    if (checkRecord(type, record.get(), n) == RECORD_OK) walkRecord(type, record.get(), n);
+    if (checkRecord(type, record.get(), n) != RECORD_OK) return 0;
+    walkRecord(type, record.get(), n);
+    if (type == RECORD_ITEM_LIST) readItems(record.get(), n);
+    if (type == RECORD_SCREEN_SIZES) {
+        const uint32_t screens[][2] = {{640, 480}, {1024, 768}, {0, 0}, {0xFFFFFFFF, 1}};
+        for (const auto& s : screens) {
+            int chosen = chooseScreenBitmap(record.get(), n, s[0], s[1]);
+            check(chosen >= -1 && (chosen == -1 || uint32_t(chosen) < getU32(record.get())));
+            check(chosen >= 0 || getU32(record.get()) == 0);
+        }
+    }
     return 0;
 }
