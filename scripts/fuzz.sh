@@ -18,9 +18,14 @@ max_len=4096          # saved inputs stay a few KB at most
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 flags+=" -fsanitize-ignorelist=$root/tests/fuzz/sanitizer_ignore.txt"
 
+# The stream target decodes with the runtime's own codecs, built from these.
+zlib_source=$(bash "$root/scripts/fetch-source.sh" zlib "$root/build/deps" 2>/dev/null)
+bzip2_source=$(bash "$root/scripts/fetch-source.sh" bzip2 "$root/build/deps" 2>/dev/null)
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPAVO_FUZZ=ON \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DPAVO_FUZZ_ZLIB_SOURCE="$zlib_source" -DPAVO_FUZZ_BZIP2_SOURCE="$bzip2_source" >/dev/null
 if [ $# -gt 0 ]; then targets=("$@"); else mapfile -t targets <"$build/tests/fuzz/targets.txt"; fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]}" pavo_fuzz_seeds >/dev/null
 
@@ -40,12 +45,13 @@ fuzz_one() {
     "$bin" "${options[@]}" "$work" "$saved/$target" >"$log" 2>&1 || true
 
     # Named inputs (seeds, the cases of past findings) stay as they are; the
-    # inputs named by their SHA-1 are replaced by a minimal set that adds the
-    # coverage of the old ones and of this run's to theirs.
+    # inputs named by their SHA-1 are replaced by a small set that adds every
+    # edge of the old ones and of this run's to theirs (edges only, not hit
+    # counts: that keeps a few hundred inputs where counts would keep thousands).
     find "$saved/$target" -regextype posix-extended -type f ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$fresh/" \;
     mkdir -p "$work.old"
     find "$saved/$target" -regextype posix-extended -type f -regex '.*/[0-9a-f]{40}' -exec mv {} "$work.old/" \;
-    "$bin" -merge=1 -max_len=$max_len -timeout=10 "$fresh" "$work.old" "$work" >"$build/$target.merge.log" 2>&1 || {
+    "$bin" -set_cover_merge=1 -use_counters=0 -max_len=$max_len -timeout=10 "$fresh" "$work.old" "$work" >"$build/$target.merge.log" 2>&1 || {
         # A failed merge must not lose the saved corpus.
         mv "$work.old"/* "$saved/$target/" 2>/dev/null || true
         echo "$target: merge failed, see $build/$target.merge.log" >&2

@@ -12,34 +12,23 @@
 #include "tool/commands.h"
 #include "tool/errors.h"
 #include "tool/installer_reader.h"
+#include "tool/project.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// What follows a runtime stub: the package and its data area.
-Bytes installer(const Bytes& records) {
-    Bytes out(1024, 0);
-    out[0] = 'M';
-    out[1] = 'Z';
-    out.insert(out.end(), PACKAGE_MARKER, PACKAGE_MARKER + PACKAGE_MARKER_SIZE);
-    appendBytes(out, records);
-    appendBytes(out, encodeRawRecord(END_RECORD, 0, 0, {}));
-    appendU32(out, 0);
-    return out;
-}
-
 // Forty compressed titles, each claiming 256 MB and holding an empty zlib stream.
 Bytes claimedSizes() {
-    Bytes records;
+    PackageBuilder b;
     for (int i = 0; i < 40; ++i) {
         Bytes payload;
         appendU32(payload, 256u << 20);
         appendU8(payload, STREAM_ZLIB);
         appendBytes(payload, {0x78, 0x9C, 0x03, 0x00});
-        appendBytes(records, encodeRawRecord(RECORD_TITLE, RECORD_FLAG_COMPRESSED, uint32_t(payload.size()), payload));
+        b.add(encodeRawRecord(RECORD_TITLE, RECORD_FLAG_COMPRESSED, uint32_t(payload.size()), payload));
     }
-    return installer(records);
+    return b.finish({'M', 'Z'});
 }
 
 struct InstallerCase {
@@ -54,14 +43,46 @@ const InstallerCase installerCases[] = {
     {"size fields claim 256 MB each", claimedSizes, EXIT_DAMAGED, 1 << 20},
 };
 
-}  // namespace
+struct ProjectCase {
+    const char* name;
+    std::string text;
+    int code;                 // the ToolError's code
+};
 
-TEST(FuzzFindings, Installers) {
+const ProjectCase projectCases[] = {
+    // toml++ 3.3.0 asks whether U+FE7F is whitespace and reaches __builtin_unreachable
+    // (the fuzz build leaves that check out, tests/fuzz/sanitizer_ignore.txt).
+    {"a code point the TOML classifier does not list", "[product]\n\xEF\xB9\xBF = 1\n", EXIT_SYNTAX},
+    {"the same after a line-ending backslash", "[product]\nname = \"\"\"\\\n  \xC3\x9C\"\"\"\n", 0},
+};
+
+fs::path workFolder() {
     fs::path dir = fs::path(FINDINGS_WORK_DIR);
     fs::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+TEST(FuzzFindings, Projects) {
+    for (const ProjectCase& c : projectCases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = workFolder() / "pavo.toml";
+        std::ofstream(file, std::ios::binary) << c.text;
+        int code = 0;
+        try {
+            readProject(file.string());
+        } catch (const ToolError& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(c.code, code);
+    }
+}
+
+TEST(FuzzFindings, Installers) {
     for (const InstallerCase& c : installerCases) {
         SCOPED_TRACE(c.name);
-        fs::path file = dir / "setup.exe";
+        fs::path file = workFolder() / "setup.exe";
         Bytes bytes = c.make();
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         Installer in = readInstaller(file.string());

@@ -1,6 +1,7 @@
 // Fuzz target: record validation. The first two bytes choose the record type;
 // a record that passes its check is then read everywhere the runtime can reach,
-// by the oracle's walk and by the runtime's own readers of checked records.
+// by the oracle's walk and by the engine's and the wizard's own readers of
+// checked records.
 #include <string.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "record_walk.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/package/package_scan.h"
+#include "runtime/wizard/appearance.h"
 
 namespace {
 
@@ -40,6 +42,44 @@ void readItems(const uint8_t* list, size_t size) {
     check(seen == count);
 }
 
+// The wizard's readers: every layout of an appearance block, every image of a
+// panel list, and where a DIB of the sizes given goes on a few screens.
+void place(const uint8_t* dib) {
+    int32_t w = dibWidth(dib), h = dibHeight(dib);
+    check(w > 0 && h > 0 && dibBits(dib) <= 32);
+    const Rect screens[] = {{0, 0, 640, 480}, {0, 0, 1, 1}, {-100, -50, 1920, 1080}};
+    for (const Rect& r : screens)
+        for (uint32_t bits = 0; bits < 16; ++bits) {
+            uint32_t flags = (bits & 1 ? appearance::FLAG_CENTRE_X : 0) | (bits & 2 ? appearance::FLAG_RIGHT : 0) |
+                             (bits & 4 ? appearance::FLAG_CENTRE_Y : 0) | (bits & 8 ? appearance::FLAG_BOTTOM : 0);
+            uint32_t layoutFlags = (bits & 1 ? 0x200 : 0) | (bits & 2 ? 0x800 : 0) | (bits & 4 ? 0x20 : 0);
+            int32_t x, y;
+            placeBackground(flags, r, w, h, &x, &y);
+            headerImageRect(layoutFlags, r.right, r.bottom, w, h);
+            sideImageRect(layoutFlags, r.right, r.bottom, w, h);
+            centredStart(r.right / 2, w, r.right);
+        }
+}
+
+void readLook(uint16_t type, const uint8_t* record, size_t size) {
+    if (type == RECORD_APPEARANCE) {
+        for (int page = -1; page <= appearance::LAYOUT_COUNT; ++page) {
+            const uint8_t* layout = layoutIn(record, page);
+            if (layout) check(layout > record && size_t(layout - record) + layout::HEAD_SIZE <= size);
+        }
+    }
+    if (type == RECORD_PANEL_IMAGES) {
+        uint32_t count = getU32(record);
+        for (int32_t n = -1; n <= int32_t(count > 64 ? 64 : count) + 1; ++n) {
+            const uint8_t* image = imageIn(record, n);
+            if (!image) continue;
+            check(n >= 1 && uint32_t(n) <= count && image > record && size_t(image - record) + dib::INFO_HEADER_SIZE <= size);
+            place(image);
+        }
+    }
+    if (type == RECORD_BACKGROUND_BITMAP) place(record + dib::FILE_HEADER_SIZE);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -52,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (checkRecord(type, record.get(), n) != RECORD_OK) return 0;
     walkRecord(type, record.get(), n);
     if (type == RECORD_ITEM_LIST) readItems(record.get(), n);
+    readLook(type, record.get(), n);
     if (type == RECORD_SCREEN_SIZES) {
         const uint32_t screens[][2] = {{640, 480}, {1024, 768}, {0, 0}, {0xFFFFFFFF, 1}};
         for (const auto& s : screens) {
