@@ -24,9 +24,10 @@ struct Task { size_t source; TaskKind kind; size_t block; };
 
 struct SourceState {
     uint64_t size = 0;
+    FileStamp stamp;             // as the build first saw the file
     std::once_flag loadOnce;
     Bytes loaded;
-    bool loadFailed = false;
+    int loadResult = READ_OK;
     std::atomic<int> remaining{0};
     std::vector<Bytes> blocks;
     std::vector<uint32_t> adlers;
@@ -102,7 +103,9 @@ std::vector<CompressedData> compressAll(const std::vector<DataSource>& sources, 
         SourceState& st = states[i];
         if (src.path.empty()) {
             st.size = src.bytes.size();
-        } else if (!fileSize(src.path, st.size)) {
+        } else if (fileStamp(src.path, st.stamp)) {
+            st.size = st.stamp.size;
+        } else {
             throw ToolError(EXIT_INPUT, src.path + ": cannot read");
         }
         if (st.size > 0xFFFFFFFFull) throw ToolError(EXIT_LIMIT, src.path + ": files of 4 GB or more cannot be packaged");
@@ -132,10 +135,9 @@ std::vector<CompressedData> compressAll(const std::vector<DataSource>& sources, 
         const DataSource& src = sources[i];
         if (src.path.empty()) return src.bytes;
         SourceState& st = states[i];
-        std::call_once(st.loadOnce, [&] {
-            if (!readWholeFile(src.path, st.loaded) || st.loaded.size() != st.size) st.loadFailed = true;
-        });
-        if (st.loadFailed) throw ToolError(EXIT_INPUT, src.path + ": cannot read (or it changed while building)");
+        std::call_once(st.loadOnce, [&] { st.loadResult = readStableFile(src.path, st.loaded, &st.stamp); });
+        if (st.loadResult == READ_CHANGED) throw ToolError(EXIT_INPUT, changedWhileReading(src.path));
+        if (st.loadResult != READ_OK) throw ToolError(EXIT_INPUT, src.path + ": cannot read");
         return st.loaded;
     };
 
