@@ -4,7 +4,9 @@
 # with pavo (zlib) and installed silently under Wine in a private session,
 # beside a plain xcopy of the same files to the same disk and an installation
 # of nothing. Prints MiB/s, files per second and the installer's peak memory
-# (VmHWM of its process). Data lives under build/bench-install (not committed).
+# (VmHWM of its process). The data (build/bench-data, shared with
+# bench-build.sh) comes from scripts/bench-data.py, the same bytes on every
+# run; the projects and installers live under build/bench-install.
 #   PAVO=native pavo  RUNTIME=setup_runtime.exe  RUNS=N (best of N, default 3)
 #   PAVO_WINE_DIR=session folder (default build/wine-bench)
 #   BENCH_OUT=folder for the projects and installers (default build/bench-install),
@@ -21,55 +23,14 @@ export PAVO_WINE_DIR=${PAVO_WINE_DIR:-$root/build/wine-bench}
 out=${BENCH_OUT:-$bench}
 mkdir -p "$bench" "$out" "$PAVO_WINE_DIR"
 
-if [ ! -f "$bench/data/.complete" ]; then
-  echo "generating data under $bench/data ..."
-  rm -rf "$bench/data"
-  python3 - "$bench/data" <<'PY'
-import os, random, sys
-out = sys.argv[1]
-r = random.Random(4711)
-words = ("install folder product setup the of and to a in is that for it with as was on be by this "
-         "file data version window page button licence destination program registry shortcut").split()
-def corpus(make, n):
-    parts, size = [], 0
-    while size < n:
-        s = make(); parts.append(s); size += len(s)
-    return "".join(parts).encode()[:n]
-text = corpus(lambda: " ".join(r.choice(words) for _ in range(r.randint(4, 14))).capitalize() + ".\n", 4 << 20)
-code = corpus(lambda: "int %s%d(const Item* item, size_t n) {\n    if (item->flags & 0x%x) return %d;\n"
-              "    return next(item + 1, n - 1);\n}\n\n" % (r.choice(words), r.randrange(10000),
-              r.randrange(1 << 16), r.randrange(100)), 4 << 20)
-def piece(kind, n):
-    if kind == "random": return os.urandom(n)
-    src = text if kind == "text" else code
-    at = r.randrange(len(src) - n) if n < len(src) else 0
-    return src[at:at + n]
-def write(path, kind, n):
-    with open(path, "wb") as f:
-        while n:
-            k = min(n, 1 << 20); f.write(piece(kind, k)); n -= k
-total, count = 150 << 20, 2000
-weights = [r.lognormvariate(0, 1.2) for _ in range(count)]
-sizes = [max(1, int(w * total / sum(weights))) for w in weights]
-sizes[-1] += total - sum(sizes)
-for i, n in enumerate(sizes):    # 45% text, 35% code, 20% incompressible (by count)
-    kind = ("text", "code", "random")[0 if i % 20 < 9 else 1 if i % 20 < 16 else 2]
-    d = "%s/files/d%02d/s%d" % (out, i % 40, i % 3)
-    os.makedirs(d, exist_ok=True)
-    write("%s/f%04d.%s" % (d, i, {"text": "txt", "code": "c", "random": "bin"}[kind]), kind, n)
-os.makedirs(out + "/big", exist_ok=True)
-with open(out + "/big/big.bin", "wb") as f:
-    for i in range(256):         # 1 MiB pieces: 45% text, 40% code, 15% incompressible
-        f.write(piece(("text", "code", "random")[0 if i % 20 < 9 else 1 if i % 20 < 17 else 2], 1 << 20))
-os.makedirs(out + "/empty", exist_ok=True)
-open(out + "/.complete", "w").close()
-PY
-fi
+# The product's files, generated once from a fixed seed (scripts/bench-data.py).
+data="$root/build/bench-data"
+echo "data: $(python3 "$root/scripts/bench-data.py" "$data")"
 
 # One silent project per product; each installs into its own C:\bench folder.
 project() {   # name source-glob
   local files=""
-  [ -n "$2" ] && files=$(printf '[[files]]\nsource = "%s"\n' "$bench/$2")
+  [ -n "$2" ] && files=$(printf '[[files]]\nsource = "%s"\n' "$data/$2")
   cat > "$out/$1.toml" <<EOF
 [product]
 name = "Bench $1"
@@ -88,8 +49,8 @@ EOF
   "$pavo" build -q --runtime "$runtime" -o "$out/$1.exe" "$out/$1.toml"
   echo "$stamp" > "$out/$1.stamp"
 }
-project files "data/files/**"
-project big "data/big/big.bin"
+project files "files/**"
+project big "big/big.bin"
 project empty ""
 
 if [ ! -f "$PAVO_WINE_DIR/keeper.exe" ] && [ -f "$(dirname "$runtime")/../test_keeper.exe" ]; then
@@ -140,7 +101,7 @@ bestof() {   # label target-folder command... -> "seconds peak code" of the fast
   echo "$fastest"
 }
 
-src_files="$bench/data/files"; src_big="$bench/data/big"
+src_files="$data/files"; src_big="$data/big"
 n_files=$(find "$src_files" -type f | wc -l)
 mib_files=$(mib "$src_files"); mib_big=$(mib "$src_big")
 echo "$("$pavo" --version); runtime $(stat -c %s "$runtime") bytes; wine $(wine --version); best of $runs"

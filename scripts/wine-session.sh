@@ -35,8 +35,16 @@ start_display() {
 }
 
 # The template is booted once (about 7 s); every session starts from a copy.
+# It is made anew when Wine's version or this recipe changes: .pavo-ready
+# holds both.
+template_id() {
+  echo "$(. "$session/env"; wine --version 2>/dev/null) recipe $(declare -f make_template | sha1sum | cut -c1-12)"
+}
 make_template() {
-  [ -f "$session/template/.pavo-ready" ] && return
+  local id
+  id=$(template_id)
+  [ "$(cat "$session/template/.pavo-ready" 2>/dev/null)" = "$id" ] && return
+  echo "wine session: making the template prefix ($id)"
   rm -rf "$session/template"
   (
     . "$session/env"
@@ -64,7 +72,7 @@ REG
     wineserver -k || true
     wineserver -w || true
   )
-  touch "$session/template/.pavo-ready"
+  echo "$id" > "$session/template/.pavo-ready"
 }
 
 stop_session() {

@@ -6,23 +6,15 @@
 #include <vector>
 #include "format/records.h"
 #include "format/writer/package_writer.h"
-#include "tests/e2e/installer_run.h"
+#include "tests/support/installer_run.h"
+#include "tests/support/package_builder.h"
 
 namespace {
 
 const char TITLE[] = "Pavo Damage Test";
 const char DAMAGED_TEXT[] = "This file contains invalid data.";
 
-Bytes languageBlock() {
-    LanguageBlockSpec desc;
-    desc.productName = "Damage Test";
-    desc.defaultDirectory = "C:\\Pavo Damage Test";
-    desc.pageOrder = {0, 3, 4, 5, 6};
-    desc.groups.resize(9);
-    desc.groups[GROUP_MESSAGES] = defaultMessageTexts(TITLE);
-    desc.groups[GROUP_BUTTONS] = defaultButtonTexts();
-    return buildLanguageBlock(desc);
-}
+Bytes languageBlock() { return buildLanguageBlock(testLanguage(TITLE, "Damage Test", "C:\\Pavo Damage Test")); }
 
 std::string workFile(const char* name) {
     std::string dir = hostToWine(E2E_WORK_DIR);
@@ -94,7 +86,7 @@ TEST(DamagedPackage, ExitsWithMinusOneAndTheDamagedPackageNote) {
         SCOPED_TRACE(c.name);
         std::string exe = workFile(("damaged" + std::to_string(n++) + ".exe").c_str());
         writeFile(exe, c.make(c.appearanceFlags));
-        Outcome outcome = runInstaller(exe);
+        Outcome outcome = runInstaller(commandLine(exe));
         EXPECT_EQ(outcome.exitCode, -1);
         if (c.boxExpected) {
             ASSERT_EQ(outcome.boxes.size(), 1u);
@@ -108,7 +100,7 @@ TEST(DamagedPackage, ExitsWithMinusOneAndTheDamagedPackageNote) {
 TEST(DamagedPackage, CompletePackageLoadsAndExitsWithZero) {
     std::string exe = workFile("complete.exe");
     writeFile(exe, package(appearance::FLAG_SILENT, {}));
-    Outcome outcome = runInstaller(exe);
+    Outcome outcome = runInstaller(commandLine(exe));
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(outcome.boxes.empty());
 }
@@ -131,7 +123,7 @@ TEST(SingleInstance, SecondInstanceExitsWithZeroWithoutLoading) {
 
     std::string exe = workFile("second.exe");
     writeFile(exe, truncatedData(0));   // would show the damaged-package box if loaded
-    Outcome outcome = runInstaller(exe);
+    Outcome outcome = runInstaller(commandLine(exe));
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(outcome.boxes.empty());
 

@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,9 @@
 #include "runtime/package/volume_reader_win.h"
 #include "runtime/engine/deferred_replace_win.h"
 #include "runtime/engine/install_loop_win.h"
-#include "tests/e2e/ui_driver.h"
-#include "tests/engine/system_folders.h"
+#include "tests/support/files.h"
+#include "tests/support/registry.h"
+#include "tests/support/system_folders.h"
 
 namespace {
 
@@ -28,15 +28,6 @@ const std::string workDir = hostToWine(ENGINE_WORK_DIR);
 std::string withSlash(std::string s) {
     if (!s.empty() && s.back() != '\\') s += '\\';
     return s;
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The installer state with its path buffers, as start-up leaves it.
@@ -242,7 +233,7 @@ TEST_F(EngineState, FolderRemovedBetweenTwoItemsIsMadeAgain) {
     }
     patchU32(file, 0, uint32_t(file.size() - 4));
     std::string volume = workDir + "\\again.bin";
-    std::ofstream(volume, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    writeFile(volume, file);
     lstrcpyA(package, volume.c_str());
     lstrcpyA(destination, (app + "\\").c_str());
     state.lengthFieldOffset = 0;
@@ -274,30 +265,6 @@ TEST_F(EngineState, LockProbeSeesOpenFilesAndKeepsReadOnlyOnes) {
     EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(isFileLocked((workDir + "\\no such file").c_str()), 0);
-}
-
-const char PENDING_KEY[] = "System\\CurrentControlSet\\Control\\Session Manager";
-
-std::string pendingRenames() {
-    HKEY key;
-    std::string value;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, PENDING_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS) return value;
-    DWORD size = 0;
-    if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
-        value.resize(size);
-        RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(&value[0]),
-                         &size);
-        for (char& c : value) if (c == 0) c = '|';
-    }
-    RegCloseKey(key);
-    return value;
-}
-
-void clearPendingRenames() {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, PENDING_KEY, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-    RegDeleteValueA(key, "PendingFileRenameOperations");
-    RegCloseKey(key);
 }
 
 TEST_F(EngineState, DeferredReplacementOnWindowsNt) {

@@ -9,23 +9,39 @@
 #include "runtime/engine/run_once_win.h"
 #include "runtime/startup/relaunch_win.h"
 #include "tests/finish/finish_support.h"
+#include "tests/support/process.h"
+#include "tests/support/ui_driver.h"
 
 namespace {
 
 const std::string workDir = hostToWine(FINISH_WORK_DIR);
 
-class FinishUnit : public ::testing::Test {
+class FinishUnit : public CaseFolderTest {
 protected:
-    std::string caseDir;
+    FinishUnit() : CaseFolderTest(workDir) {}
     void SetUp() override {
         CoInitialize(nullptr);
-        CreateDirectoryA(workDir.c_str(), nullptr);
-        caseDir = workDir + "\\" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        removeTree(caseDir);
-        CreateDirectoryA(caseDir.c_str(), nullptr);
+        CaseFolderTest::SetUp();
     }
     void TearDown() override { CoUninitialize(); }
 };
+
+// The end-to-end cases take "no recorder from the case folder runs" for "no
+// more lines to come": the wait must see a recorder while it runs.
+TEST_F(FinishUnit, RecordedLinesWaitForTheRecordersOfTheFolder) {
+    std::string recorder = caseDir + "\\slow recorder.exe", record = caseDir + "\\record.txt";
+    writeFile(recorder, readFile(hostToWine(RECORDER_EXE)));
+    SetEnvironmentVariableA("PAVO_RECORD", record.c_str());
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(startProcess(commandLine(recorder, "first --sleep"), caseDir.c_str(), &pi));
+    EXPECT_TRUE(waitUntil([&] { return processRunsFrom(caseDir); }, 5000)) << "the recorder is seen running";
+    std::vector<std::string> lines = recordedLines(record, 0);
+    EXPECT_FALSE(processRunsFrom(caseDir));
+    ASSERT_EQ(lines.size(), 2u) << "both lines, the one written after the wait too";
+    EXPECT_NE(lines[0].find("first --sleep"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "end");
+    EXPECT_EQ(endProcess(pi, "the recorder"), 0);
+}
 
 TEST_F(FinishUnit, TemporaryCopyTakesTheFirstFreeNumber) {
     std::string temp = caseDir + "\\temp dir";

@@ -6,24 +6,15 @@
 #include <map>
 #include <string>
 
+#include "tests/support/bytes.h"
+#include "tests/support/registry.h"
+#include "tests/support/system_folders.h"
+
 using Snapshot = std::map<std::string, std::string>;
-
-inline std::string lower(std::string s) {
-    for (char& c : s) c = char(tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-inline std::string tempFolder() {
-    char path[MAX_PATH];
-    GetTempPathA(MAX_PATH, path);
-    std::string s = path;
-    if (!s.empty() && s.back() == '\\') s.pop_back();
-    return s;
-}
 
 // The uninstaller's temporary copies stay until the next restart: listed apart.
 inline bool isFinisherCopy(const std::string& folder, const std::string& name) {
-    return lower(folder) == lower(tempFolder()) && lower(name).rfind("pvu", 0) == 0;
+    return lowerCase(folder) == lowerCase(tempFolder()) && lowerCase(name).rfind("pvu", 0) == 0;
 }
 
 inline void walkFiles(const std::string& folder, Snapshot& s) {
@@ -81,7 +72,7 @@ inline Snapshot snapshot() {
     Snapshot s;
     walkFiles("C:", s);
     walkKey(HKEY_LOCAL_MACHINE, "Software", "HKLM\\Software", s);
-    walkKey(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", "HKLM\\...\\Session Manager", s);
+    walkKey(HKEY_LOCAL_MACHINE, SESSION_MANAGER, "HKLM\\...\\Session Manager", s);
     // Wine keeps state of its own under HKCU\Software\Wine while programs run.
     walkKey(HKEY_CURRENT_USER, "", "HKCU", s);
     for (auto it = s.begin(); it != s.end();)
@@ -99,22 +90,5 @@ inline std::string difference(const Snapshot& before, const Snapshot& after) {
     }
     for (const auto& a : after)
         if (!before.count(a.first)) out += "+ " + a.first + "\n";
-    return out;
-}
-
-// The pending renames, as "\??\path" strings.
-inline std::string pendingRenames() {
-    HKEY key;
-    std::string out;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key) !=
-        ERROR_SUCCESS)
-        return out;
-    static char data[65536];
-    DWORD size = sizeof data, type = 0;
-    if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type, reinterpret_cast<BYTE*>(data), &size) ==
-        ERROR_SUCCESS) {
-        for (DWORD i = 0; i < size; ++i) out += data[i] ? data[i] : '|';
-    }
-    RegCloseKey(key);
     return out;
 }

@@ -31,15 +31,15 @@ Bytes fontFile(const std::string& fullName) {
 }
 
 TEST(UninstallerImage, EndsWhereItsFileEnds) {
-    Bytes image = readAll(testDrive() + "\\uninstaller.exe");
+    Bytes image = readFile(testDrive() + "\\uninstaller.exe");
     ASSERT_FALSE(image.empty());
     EXPECT_EQ(image.size(), peImageEnd(image.data(), image.size()));
 }
 
 TEST_F(Uninstall, QuietRemovalLeavesTheSystemAsItWas) {
     Product p("Pavo UTest");
-    std::string system = special(CSIDL_SYSTEM), fonts = special(CSIDL_FONTS);
-    std::string programs = special(CSIDL_PROGRAMS), startup = special(CSIDL_STARTUP), desktop = special(CSIDL_DESKTOPDIRECTORY);
+    std::string system = specialFolder(CSIDL_SYSTEM), fonts = specialFolder(CSIDL_FONTS);
+    std::string programs = specialFolder(CSIDL_PROGRAMS), startup = specialFolder(CSIDL_STARTUP), desktop = specialFolder(CSIDL_DESKTOPDIRECTORY);
     writeText(p.folder + "\\app.exe", "program");
     writeText(p.folder + "\\docs\\readme.txt", "read me");
     writeText(p.folder + "\\data\\deep\\x.dat", "data");
@@ -48,9 +48,9 @@ TEST_F(Uninstall, QuietRemovalLeavesTheSystemAsItWas) {
     SetFileAttributesA((p.folder + "\\locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
     writeText(system + "\\pavo_utest_shared.dll", "shared");
     setCount(system + "\\pavo_utest_shared.dll", 1);
-    writeBytes(p.folder + "\\selfreg.dll", readAll(testDrive() + "\\uninstaller_test_library.dll"));
+    writeFile(p.folder + "\\selfreg.dll", readFile(testDrive() + "\\uninstaller_test_library.dll"));
     setText(HKEY_CURRENT_USER, "Software\\PavoUninstallTest", "Registered", "yes");
-    writeBytes(fonts + "\\pavoutst.ttf", fontFile("Pavo UTest Font"));
+    writeFile(fonts + "\\pavoutst.ttf", fontFile("Pavo UTest Font"));
     setText(HKEY_LOCAL_MACHINE, FONTS, "Pavo UTest Font (TrueType)", "pavoutst.ttf");
     writeText(desktop + "\\Pavo UTest.lnk", "link");
     writeText(programs + "\\Pavo Company\\Pavo UTest\\App.lnk", "link");
@@ -74,20 +74,20 @@ TEST_F(Uninstall, QuietRemovalLeavesTheSystemAsItWas) {
 
     EXPECT_EQ(0, run(uninstaller, "/Q"));
     EXPECT_EQ("", difference(before, snapshot()));
-    EXPECT_TRUE(exists(startup)) << "the Startup folder itself stays";
+    EXPECT_TRUE(fileExists(startup)) << "the Startup folder itself stays";
     // Only the temporary copy waits for the restart.
     std::string pending = pendingRenames();
-    EXPECT_NE(std::string::npos, lower(pending).find(lower(tempFolder()) + "\\pvu")) << pending;
-    EXPECT_EQ(std::string::npos, lower(pending).find("pavo utest")) << pending;
+    EXPECT_NE(std::string::npos, lowerCase(pending).find(lowerCase(tempFolder()) + "\\pvu")) << pending;
+    EXPECT_EQ(std::string::npos, lowerCase(pending).find("pavo utest")) << pending;
 }
 
 TEST_F(Uninstall, WhatOthersStillUseOrTheUserMadeStays) {
     Product p("Pavo UTest Keep");
-    std::string system = special(CSIDL_SYSTEM), fonts = special(CSIDL_FONTS);
+    std::string system = specialFolder(CSIDL_SYSTEM), fonts = specialFolder(CSIDL_FONTS);
     // Before the installation: a shared library another product counts, and a font.
     writeText(system + "\\pavo_keep_shared.dll", "shared");
     setCount(system + "\\pavo_keep_shared.dll", 1);
-    writeBytes(fonts + "\\pavokeep.ttf", fontFile("Pavo Keep Font"));
+    writeFile(fonts + "\\pavokeep.ttf", fontFile("Pavo Keep Font"));
     setText(HKEY_LOCAL_MACHINE, FONTS, "Pavo Keep Font (TrueType)", "pavokeep.ttf");
     Snapshot beforeInstall = snapshot();
 
@@ -95,7 +95,7 @@ TEST_F(Uninstall, WhatOthersStillUseOrTheUserMadeStays) {
     writeText(p.folder + "\\docs\\manual.txt", "manual");
     setCount(system + "\\pavo_keep_shared.dll", 2);
     // A font of the same name, under another file: its entry is not this file's.
-    writeBytes(fonts + "\\pavokep2.ttf", fontFile("Pavo Keep Font"));
+    writeFile(fonts + "\\pavokep2.ttf", fontFile("Pavo Keep Font"));
     Bytes sections = filesSection({{".", "app.exe"}, {".\\docs", "manual.txt"},
                                    {system, "pavo_keep_shared.dll", LOG_FILE_SHARED},
                                    {fonts, "pavokep2.ttf", LOG_FILE_FONT}});
@@ -112,23 +112,23 @@ TEST_F(Uninstall, WhatOthersStillUseOrTheUserMadeStays) {
 
 TEST_F(Uninstall, TwoProductsSharingALibraryAreRemovedOneAfterTheOther) {
     Product a("Pavo UTest A"), b("Pavo UTest B");
-    std::string shared = special(CSIDL_SYSTEM) + "\\pavo_ab_shared.dll";
+    std::string shared = specialFolder(CSIDL_SYSTEM) + "\\pavo_ab_shared.dll";
     writeText(shared, "shared");
     setCount(shared, 2);
     std::string ua, ub;
     for (Product* p : {&a, &b}) {
         writeText(p->folder + "\\app.exe", p->name);
-        Bytes s = filesSection({{".", "app.exe"}, {special(CSIDL_SYSTEM), "pavo_ab_shared.dll", LOG_FILE_SHARED}});
+        Bytes s = filesSection({{".", "app.exe"}, {specialFolder(CSIDL_SYSTEM), "pavo_ab_shared.dll", LOG_FILE_SHARED}});
         appendBytes(s, registryFor(*p));
         std::string u = writeUninstaller(p->folder, {s});
         enterInSoftwareList(*p, u);
         (p == &a ? ua : ub) = u;
     }
     EXPECT_EQ(0, run(ua, "/Q"));
-    EXPECT_TRUE(exists(shared));
+    EXPECT_TRUE(fileExists(shared));
     EXPECT_EQ(1u, sharedCount(shared));
-    EXPECT_FALSE(exists(a.folder));
-    EXPECT_TRUE(exists(b.folder + "\\app.exe"));
+    EXPECT_FALSE(fileExists(a.folder));
+    EXPECT_TRUE(fileExists(b.folder + "\\app.exe"));
     EXPECT_EQ(0, run(ub, "/Q"));
     EXPECT_EQ("", difference(before, snapshot()));
 }
@@ -163,11 +163,11 @@ TEST_F(Uninstall, AFileInUseGoesAtTheNextRestart) {
 
     EXPECT_EQ(4, run(uninstaller, "/Q"));
     CloseHandle(busy);
-    EXPECT_TRUE(exists(p.folder + "\\busy.dll"));
-    EXPECT_FALSE(exists(p.folder + "\\app.exe"));
-    EXPECT_FALSE(exists(p.folder + "\\Uninstal.exe"));
-    std::string pending = lower(pendingRenames());
-    size_t file = pending.find(lower(p.folder) + "\\busy.dll"), folder = pending.find(lower(p.folder) + "|");
+    EXPECT_TRUE(fileExists(p.folder + "\\busy.dll"));
+    EXPECT_FALSE(fileExists(p.folder + "\\app.exe"));
+    EXPECT_FALSE(fileExists(p.folder + "\\Uninstal.exe"));
+    std::string pending = lowerCase(pendingRenames());
+    size_t file = pending.find(lowerCase(p.folder) + "\\busy.dll"), folder = pending.find(lowerCase(p.folder) + "|");
     EXPECT_NE(std::string::npos, file) << pending;
     EXPECT_NE(std::string::npos, folder) << pending;
     EXPECT_LT(file, folder) << "the file goes before its folder";
@@ -186,20 +186,20 @@ TEST_F(Uninstall, ADamagedLogRemovesNothing) {
     appendBytes(s, registryFor(p));
     std::string uninstaller = writeUninstaller(p.folder, {s});
     enterInSoftwareList(p, uninstaller);
-    Bytes good = readAll(uninstaller);
+    Bytes good = readFile(uninstaller);
     for (const Damage& d : damages) {
         Bytes damaged = good;
         d.apply(damaged);
-        writeBytes(uninstaller, damaged);
+        writeFile(uninstaller, damaged);
         Snapshot written = snapshot();
         EXPECT_EQ(2, run(uninstaller, "/Q")) << d.name;
         EXPECT_EQ("", difference(written, snapshot())) << d.name;
     }
     // A hostile record: the whole log is refused before anything goes.
-    Bytes hostile = readAll(testDrive() + "\\uninstaller.exe");
+    Bytes hostile = readFile(testDrive() + "\\uninstaller.exe");
     appendBytes(hostile, dataStream("Uninstal.exe"));
     appendInstallation(hostile, filesSection({{".", "app.exe"}, {".\\..", "Common Files"}}));
-    writeBytes(uninstaller, hostile);
+    writeFile(uninstaller, hostile);
     Snapshot written = snapshot();
     EXPECT_EQ(2, run(uninstaller, "/Q"));
     EXPECT_EQ("", difference(written, snapshot()));
@@ -209,10 +209,10 @@ TEST_F(Uninstall, ADamagedLogRemovesNothing) {
 // carries removes it: nothing is left.
 TEST_F(Uninstall, TheExampleProductInstalledByTheRuntimeIsRemovedCompletely) {
     std::string setup = testDrive() + "\\example_setup.exe";
-    if (!exists(setup)) GTEST_SKIP() << "no example installer was built";
+    if (!fileExists(setup)) GTEST_SKIP() << "no example installer was built";
     ASSERT_EQ(0, run(setup, ""));
-    std::string folder = special(CSIDL_PROGRAM_FILES) + "\\Pavo Example";
-    ASSERT_TRUE(exists(folder + "\\Uninstal.exe"));
+    std::string folder = specialFolder(CSIDL_PROGRAM_FILES) + "\\Pavo Example";
+    ASSERT_TRUE(fileExists(folder + "\\Uninstal.exe"));
     Snapshot installed = snapshot();
     EXPECT_NE("", difference(before, installed));
     EXPECT_EQ(0, run(folder + "\\Uninstal.exe", "/Q"));

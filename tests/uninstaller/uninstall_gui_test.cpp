@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/ui_driver.h"
+#include "tests/support/ui_driver.h"
 #include "tests/uninstaller/removal_fixture.h"
 #include "uninstaller/resources/resource_ids.h"
 
@@ -59,36 +59,6 @@ struct Session {
 // The id of the button to click; IDCANCEL closes the window from its title bar.
 using Responder = std::function<int(const Shown&, size_t index)>;
 
-struct DialogSearch {
-    DWORD pid;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK collectDialog(HWND h, LPARAM l) {
-    DialogSearch* s = reinterpret_cast<DialogSearch*>(l);
-    DWORD p = 0;
-    char cls[16] = "";
-    GetWindowThreadProcessId(h, &p);
-    GetClassNameA(h, cls, sizeof cls);
-    if (p == s->pid && IsWindowVisible(h) && lstrcmpA(cls, "#32770") == 0) s->found.push_back(h);
-    return TRUE;
-}
-
-// The visible dialogs and message boxes of one process.
-std::vector<HWND> dialogsOf(DWORD pid) {
-    DialogSearch search{pid, {}};
-    EnumWindows(collectDialog, LPARAM(&search));
-    return search.found;
-}
-
-// Another process's window text straight from the server: it does not wait
-// for the uninstaller to pump its messages, so it can sample while it works.
-std::string serverText(HWND h) {
-    char text[512] = "";
-    GetWindowTextA(h, text, sizeof text);
-    return text;
-}
-
 Shown readShown(HWND box, HWND progress) {
     Shown s;
     s.caption = windowText(box);
@@ -114,21 +84,14 @@ Shown readShown(HWND box, HWND progress) {
 }
 
 // Runs the uninstaller without /Q to its end (60 s at most) and its temporary
-// copy after it.
+// copy after it; the progress window is sampled at every millisecond's poll.
 Session runInteractive(const std::string& exe, const Responder& respond) {
     Session session;
-    std::string line = "\"" + exe + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        ADD_FAILURE() << "cannot start " << exe;
-        return session;
-    }
-    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 60000;) {
-        if (WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0) break;
+    PROCESS_INFORMATION pi;
+    if (!startProcess("\"" + exe + "\"", nullptr, &pi)) return session;
+    driveProcess(pi.hProcess, pi.dwProcessId, [&](const std::vector<HWND>& dialogs) -> HWND {
         HWND progress = nullptr, box = nullptr;
-        for (HWND h : dialogsOf(pi.dwProcessId)) (GetDlgItem(h, IDC_PROGRESS_BAR) ? progress : box) = h;
+        for (HWND h : dialogs) (GetDlgItem(h, IDC_PROGRESS_BAR) ? progress : box) = h;
         if (progress) {
             session.progressSeen = true;
             std::string caption = serverText(progress), text = serverText(GetDlgItem(progress, IDC_PROGRESS_TEXT));
@@ -136,16 +99,13 @@ Session runInteractive(const std::string& exe, const Responder& respond) {
             if (!text.empty() && (session.progressTexts.empty() || session.progressTexts.back() != text))
                 session.progressTexts.push_back(text);
         }
-        if (!box) continue;
+        if (!box) return nullptr;
         session.shown.push_back(readShown(box, progress));
         int id = respond(session.shown.back(), session.shown.size() - 1);
-        if (id == IDCANCEL) PostMessageA(box, WM_CLOSE, 0, 0);
+        if (id == IDCANCEL) closeWindow(box);
         else if (!click(box, id)) ADD_FAILURE() << "no button " << id << " in \"" << session.shown.back().text << "\"";
-        if (!waitFor([&]() -> HWND { return IsWindow(box) ? nullptr : HWND(1); }, 5000)) {
-            ADD_FAILURE() << "\"" << session.shown.back().text << "\" stays open";
-            break;
-        }
-    }
+        return box;
+    }, 60000, 1);
     session.exitCode = endProcess(pi, "the uninstaller");
     waitForFinisher();
     return session;
@@ -216,7 +176,7 @@ TEST_F(InteractiveUninstall, TheFirstQuestionDecidesEverything) {
         {"Yes", IDYES, 0},
     };
     Product p("Pavo GUI");
-    std::string desktop = special(CSIDL_DESKTOPDIRECTORY), programs = special(CSIDL_PROGRAMS);
+    std::string desktop = specialFolder(CSIDL_DESKTOPDIRECTORY), programs = specialFolder(CSIDL_PROGRAMS);
     for (const Case& c : cases) {
         writeText(p.folder + "\\app.exe", "program");
         writeText(p.folder + "\\docs\\readme.txt", "read me");
@@ -260,7 +220,7 @@ TEST_F(InteractiveUninstall, ASharedFileNoLongerCountedIsAskedAbout) {
         {"closed, Yes", {IDCANCEL, IDYES}, 2, false, true},
     };
     Product p("Pavo GUI Shared");
-    std::string system = special(CSIDL_SYSTEM);
+    std::string system = specialFolder(CSIDL_SYSTEM);
     const std::string first = system + "\\pavo_gui_one.dll", second = system + "\\pavo_gui_two.dll",
                       stillUsed = system + "\\pavo_gui_used.dll";
     for (const Case& c : cases) {
@@ -297,20 +257,15 @@ TEST_F(InteractiveUninstall, ASharedFileNoLongerCountedIsAskedAbout) {
             EXPECT_EQ(TEXTS[LOG_TEXT_PROGRESS_FILES], w.progressText) << c.name;
             EXPECT_EQ(path, w.progressFile) << c.name;
         }
-        EXPECT_EQ(!c.firstGoes, exists(first)) << c.name;
-        EXPECT_EQ(!c.secondGoes, exists(second)) << c.name;
-        EXPECT_TRUE(exists(stillUsed)) << c.name;
+        EXPECT_EQ(!c.firstGoes, fileExists(first)) << c.name;
+        EXPECT_EQ(!c.secondGoes, fileExists(second)) << c.name;
+        EXPECT_TRUE(fileExists(stillUsed)) << c.name;
         EXPECT_EQ(0u, sharedCount(first)) << c.name;
         EXPECT_EQ(0u, sharedCount(second)) << c.name;
         EXPECT_EQ(1u, sharedCount(stillUsed)) << c.name;
-        EXPECT_FALSE(exists(p.folder)) << c.name;
+        EXPECT_FALSE(fileExists(p.folder)) << c.name;
         for (const std::string& f : {first, second, stillUsed}) DeleteFileA(f.c_str());
-        setCount(stillUsed, 0);
-        HKEY k;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SHARED_DLLS, 0, KEY_SET_VALUE, &k) == ERROR_SUCCESS) {
-            RegDeleteValueA(k, stillUsed.c_str());
-            RegCloseKey(k);
-        }
+        deleteValue(HKEY_LOCAL_MACHINE, SHARED_DLLS, stillUsed);
     }
     EXPECT_EQ("", difference(before, snapshot()));
 }
@@ -340,8 +295,8 @@ TEST_F(InteractiveUninstall, AWriteProtectedFileIsAskedAbout) {
         EXPECT_TRUE(w.literal) << c.name << ": the '&' of the path would vanish";
         EXPECT_EQ(FOUR_BUTTONS, w.buttons) << c.name;
         EXPECT_EQ(locked, w.progressFile) << c.name;
-        EXPECT_FALSE(exists(p.folder + "\\app.exe")) << c.name;
-        EXPECT_FALSE(exists(uninstaller)) << c.name;
+        EXPECT_FALSE(fileExists(p.folder + "\\app.exe")) << c.name;
+        EXPECT_FALSE(fileExists(uninstaller)) << c.name;
         if (c.goes) {
             EXPECT_EQ("", difference(before, snapshot())) << c.name;
         } else {
@@ -369,13 +324,13 @@ TEST_F(InteractiveUninstall, ADamagedLogShowsTheInvalidLogTextAndRemovesNothing)
     appendBytes(s, registryFor(p));
     std::string uninstaller = writeUninstaller(p.folder, {s}, TEXTS);
     enterInSoftwareList(p, uninstaller);
-    const Bytes good = readAll(uninstaller);
+    const Bytes good = readFile(uninstaller);
     const size_t imageEnd = peImageEnd(good.data(), good.size());
     ASSERT_GT(imageEnd, 0u);
     for (const Case& c : cases) {
         Bytes damaged = good;
         c.apply(damaged, imageEnd);
-        writeBytes(uninstaller, damaged);
+        writeFile(uninstaller, damaged);
         Snapshot written = snapshot();
 
         Session session = runInteractive(uninstaller, [](const Shown&, size_t) { return IDOK; });
@@ -394,10 +349,10 @@ TEST_F(InteractiveUninstall, ADamagedLogShowsTheInvalidLogTextAndRemovesNothing)
 // tool's catalogue: the dialogs show what its log holds.
 TEST_F(InteractiveUninstall, TheExampleProductShowsTheTextsItsLogCarries) {
     std::string setup = testDrive() + "\\example_setup.exe";
-    if (!exists(setup)) GTEST_SKIP() << "no example installer was built";
+    if (!fileExists(setup)) GTEST_SKIP() << "no example installer was built";
     ASSERT_EQ(0, run(setup, ""));
-    std::string uninstaller = special(CSIDL_PROGRAM_FILES) + "\\Pavo Example\\Uninstal.exe";
-    Bytes file = readAll(uninstaller);
+    std::string uninstaller = specialFolder(CSIDL_PROGRAM_FILES) + "\\Pavo Example\\Uninstal.exe";
+    Bytes file = readFile(uninstaller);
     size_t start = peImageEnd(file.data(), file.size());
     UninstallLog log;
     ASSERT_GT(start, 0u);

@@ -33,7 +33,7 @@ TEST_F(FileOps, ReadWriteAndPositions) {
 
 TEST_F(FileOps, ModesAndSharing) {
     std::string file = path("shared.bin");
-    writeFileBytes(file, Bytes{1, 2, 3});
+    writeFile(file, Bytes{1, 2, 3});
     EXPECT_EQ(openFile(path("none.bin").c_str(), FILE_READ), INVALID_HANDLE_VALUE);
 
     HANDLE reader = openFile(file.c_str(), FILE_READ);

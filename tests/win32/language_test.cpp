@@ -50,7 +50,7 @@ protected:
 TEST_F(DefaultDirectory, RegistryValueCases) {
     std::string app = path("App");
     CreateDirectoryA(app.c_str(), nullptr);
-    writeFileBytes(app + "\\app.exe", Bytes{1});
+    writeFile(app + "\\app.exe", Bytes{1});
     char windows[MAX_PATH];
     GetWindowsDirectoryA(windows, MAX_PATH);
     struct Case { const char* name; std::string stored, defaultDirectory, expected; } cases[] = {
@@ -182,9 +182,12 @@ TEST_F(MachineVariables, Values) {
     GetSystemDirectoryA(system, MAX_PATH);
     lstrcpynA(state.destinationDir, "C:\\Prog\\App\\", PATH_CAPACITY);
     lstrcpynA(state.packagePath, "D:\\CD\\SETUP.EXE", PATH_CAPACITY);
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    std::string date = std::to_string(now.wYear * 10000 + now.wMonth * 100 + now.wDay);
+    auto today = [] {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        return std::to_string(now.wYear * 10000 + now.wMonth * 100 + now.wDay);
+    };
+    const std::string DATE = "(today)";   // read around the expansion: midnight may pass meanwhile
     struct Case { const char* src; std::string expected; } cases[] = {
         {"#Windows#\\Sys", std::string(windows) + "\\Sys"},
         {"#system#", system},
@@ -192,14 +195,17 @@ TEST_F(MachineVariables, Values) {
         {"#CommonFiles#", "C:\\Program Files\\Common Files"},
         {"#InstallDir#\\bin", "C:\\Prog\\App\\bin"},
         {"#SourceDir#\\readme.txt", "D:\\CD\\readme.txt"},
-        {"#Date#", date},
+        {"#Date#", DATE},
         {"a#xyz#b", "ab"},
     };
     for (const Case& c : cases) {
         char out[PATH_CAPACITY];
+        std::string before = today();
         size_t n = expandPathVariables(out, c.src, sizeof out);
-        EXPECT_EQ(std::string(out), c.expected) << c.src;
-        EXPECT_EQ(n, c.expected.size());
+        std::string after = today(), expected = c.expected;
+        if (expected == DATE) expected = std::string(out) == after ? after : before;
+        EXPECT_EQ(std::string(out), expected) << c.src;
+        EXPECT_EQ(n, expected.size());
     }
     char inPlace[PATH_CAPACITY] = "#InstallDir#";
     expandPathVariables(inPlace, inPlace, sizeof inPlace);

@@ -1,5 +1,5 @@
 // Fixtures of the Win32 package tests: a fresh installer state with its path
-// buffers, a private temporary folder per test, and file helpers.
+// buffers and a private temporary folder per test.
 #pragma once
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -11,43 +11,8 @@
 #include "runtime/base/buffers.h"
 #include "runtime/package/loader.h"
 #include "runtime/state/installer_state.h"
-
-inline void writeFileBytes(const std::string& path, const Bytes& bytes) {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE) << path;
-    DWORD done = 0;
-    if (!bytes.empty()) WriteFile(f, bytes.data(), DWORD(bytes.size()), &done, nullptr);
-    CloseHandle(f);
-    ASSERT_EQ(done, bytes.size());
-}
-
-inline Bytes readFileBytes(const std::string& path) {
-    Bytes out;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return out;
-    out.resize(GetFileSize(f, nullptr));
-    DWORD got = 0;
-    if (!out.empty()) ReadFile(f, out.data(), DWORD(out.size()), &got, nullptr);
-    CloseHandle(f);
-    out.resize(got);
-    return out;
-}
-
-inline void removeTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string path = folder + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) removeTree(path);
-            else DeleteFileA(path.c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
+#include "tests/support/files.h"
+#include "tests/support/system_folders.h"
 
 inline std::string copyOf(const char* text) { return text ? std::string(text) : std::string(); }
 
@@ -66,15 +31,12 @@ protected:
             size_t size = buffer == &state.workPath ? WORK_PATH_CAPACITY : PATH_CAPACITY;
             ASSERT_TRUE(allocateZeroed(size, buffer));
         }
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::string(temp) + "pavo_" + info->test_suite_name() + "_" + info->name() + "_" +
-                 std::to_string(GetCurrentProcessId());
-        for (char& c : folder)
+        std::string name = std::string("pavo_") + info->test_suite_name() + "_" + info->name() + "_" +
+                           std::to_string(GetCurrentProcessId());
+        for (char& c : name)
             if (c == '/') c = '_';
-        removeTree(folder);
-        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+        folder = freshCaseFolder(tempFolder(), name);
     }
 
     void TearDown() override {
@@ -93,7 +55,7 @@ protected:
     // Writes the package and points packagePath at it.
     std::string writePackage(const Bytes& bytes, const std::string& name = "SETUP.EXE") {
         std::string file = path(name);
-        writeFileBytes(file, bytes);
+        writeFile(file, bytes);
         lstrcpynA(state.packagePath, file.c_str(), PATH_CAPACITY);
         return file;
     }

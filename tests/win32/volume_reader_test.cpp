@@ -26,7 +26,7 @@ protected:
     void writeVolumes(PackageBuilder& b, std::vector<uint32_t> sizes = {10000, 8000}) {
         std::vector<Bytes> volumes = b.finishVolumes(runtimeStub(), sizes);
         writePackage(volumes[0]);
-        for (size_t i = 1; i < volumes.size(); ++i) writeFileBytes(volumeFileName(state.packagePath, int(i)), volumes[i]);
+        for (size_t i = 1; i < volumes.size(); ++i) writeFile(volumeFileName(state.packagePath, int(i)), volumes[i]);
     }
 
     PackageBuilder packageWith(const Bytes& area) {
@@ -122,7 +122,7 @@ TEST_F(VolumeReader, StreamAcrossVolumes0And1) {
     EXPECT_EQ(h, state.volumeHandle);
     EXPECT_EQ(count, plain.size());
     EXPECT_EQ(sum, stream.checksum);
-    EXPECT_EQ(readFileBytes(outPath), plain);
+    EXPECT_EQ(readFile(outPath), plain);
 }
 
 TEST_F(VolumeReader, MissingOrShortVolumeIsCorrupt) {
@@ -135,7 +135,7 @@ TEST_F(VolumeReader, MissingOrShortVolumeIsCorrupt) {
         PackageBuilder b = packageWith(pattern(30000));
         writeVolumes(b);
         DeleteFileA(path("SETUP.D01").c_str());
-        if (c.present) writeFileBytes(path("SETUP.D01"), c.content);
+        if (c.present) writeFile(path("SETUP.D01"), c.content);
         openReader();
         EXPECT_EQ(seekPackageData(12000), MSG_FILE_CORRUPT);
         EXPECT_EQ(std::string(state.errorFileName), path("SETUP.D01"));
@@ -159,7 +159,7 @@ TEST_F(VolumeReader, HugeVolumeLengthDoesNotWrapTheOffsets) {
     writeVolumes(b);
     Bytes lying = {0xF0, 0xFF, 0xFF, 0xFF};
     appendBytes(lying, slice(10000, 2000));
-    writeFileBytes(path("SETUP.D01"), lying);
+    writeFile(path("SETUP.D01"), lying);
     openReader();
     ASSERT_EQ(seekPackageData(10005), 0);
     EXPECT_EQ(read(10), slice(10005, 10));
@@ -183,14 +183,14 @@ TEST_F(VolumeReader, CloseVolumeEndsTheRun) {
 class StreamFile : public StateTest {
 protected:
     int decode(const Bytes& stream, uint32_t streamLength, Bytes& output, uint32_t& count, uint32_t& sum) {
-        writeFileBytes(path("in.bin"), stream);
+        writeFile(path("in.bin"), stream);
         HANDLE in = openFile(path("in.bin").c_str(), FILE_READ);
         HANDLE out = createOutputFile(path("out.bin").c_str());
         HANDLE ref = in;
         int code = decodeStreamToFile(out, &ref, streamLength, &count, &sum);
         closeFile(out);
         closeFile(in);
-        output = readFileBytes(path("out.bin"));
+        output = readFile(path("out.bin"));
         return code;
     }
 };
@@ -224,7 +224,7 @@ TEST_F(StreamFile, Cases) {
 
 TEST_F(StreamFile, ToMemoryThroughAFileHandle) {
     Bytes plain = pattern(40000);
-    writeFileBytes(path("in.bin"), compressStream(STREAM_BZIP2, plain));
+    writeFile(path("in.bin"), compressStream(STREAM_BZIP2, plain));
     HANDLE in = openFile(path("in.bin").c_str(), FILE_READ);
     Bytes destination(plain.size());
     HANDLE ref = in;

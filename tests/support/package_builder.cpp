@@ -1,0 +1,94 @@
+// The per-case installers of the end-to-end tests.
+#include "tests/support/package_builder.h"
+
+#include "format/checksum.h"
+
+TestItem& TestItem::string(size_t index, const std::string& value) {
+    if (strings.size() <= index) strings.resize(index + 1);
+    strings[index] = value;
+    return *this;
+}
+
+TestItem testItem(const std::string& name, const Bytes& content, uint32_t flags, uint32_t kind) {
+    TestItem i;
+    i.strings = {name};
+    i.content = content;
+    i.flags = flags;
+    i.kind = kind;
+    return i;
+}
+
+LanguageBlockSpec testLanguage(const std::string& title, const std::string& productName,
+                               const std::string& destination) {
+    LanguageBlockSpec block;
+    block.productName = productName;
+    block.defaultDirectory = destination;
+    block.pageOrder = {0, 3, 4, 5, 6};
+    block.groups.resize(9);
+    block.groups[GROUP_MESSAGES] = defaultMessageTexts(title);
+    block.groups[GROUP_BUTTONS] = defaultButtonTexts();
+    return block;
+}
+
+TestProduct silentProduct(const std::string& title, const std::string& productName, const std::string& destination,
+                          std::vector<TestItem> items) {
+    TestProduct p;
+    p.language = testLanguage(title, productName, destination);
+    p.look.flags = appearance::FLAG_SILENT;
+    p.items = std::move(items);
+    return p;
+}
+
+// The list entry of one item; its data goes into the builder's data area.
+static ItemSpec entryFor(const TestItem& item, PackageBuilder& builder) {
+    ItemSpec s;
+    s.status = item.status;
+    s.iconIndex = item.iconIndex;
+    s.flags = item.flags;
+    s.destinationKind = item.kind;
+    s.versionMS = item.versionMS;
+    s.versionLS = item.versionLS;
+    s.languageId = item.languageId;
+    for (int i = 0; i < 6; ++i) s.times[i] = item.times[i];
+    s.strings = item.strings;
+    if (item.claimedSize) {
+        s.fileSize = item.claimedSize;
+    } else if (!(item.flags & (ITEM_FOLDER | ITEM_NOT_COPIED))) {
+        if (item.damage == UNDECODABLE) {
+            Bytes garbage = {STREAM_ZLIB};
+            for (int i = 0; i < 64; ++i) garbage.push_back(uint8_t(0x5A ^ (i * 37)));
+            s.dataOffset = builder.dataSize();
+            builder.addRawData(garbage);
+            s.packedSize = uint32_t(garbage.size());
+            s.fileSize = uint32_t(item.content.size());
+            s.checksum = updateChecksum(0, item.content.data(), item.content.size());
+        } else {
+            DataStream d = builder.addData(item.content, item.method);
+            s.dataOffset = d.offset;
+            s.packedSize = d.packedSize;
+            s.fileSize = d.fileSize;
+            s.checksum = d.checksum ^ (item.damage == WRONG_CHECKSUM ? 1u : 0u);
+        }
+    }
+    return s;
+}
+
+BuiltInstaller buildInstaller(const TestProduct& product, const Bytes& runtime, uint32_t splitAfter) {
+    PackageBuilder builder;
+    std::vector<ItemSpec> entries;
+    for (const TestItem& item : product.items) entries.push_back(entryFor(item, builder));
+    builder.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(product.look), STREAM_ZLIB);
+    builder.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(product.language), STREAM_ZLIB);
+    builder.addRecord(RECORD_ITEM_LIST, buildItemList(entries), STREAM_ZLIB);
+    if (!product.registryList.empty()) builder.addRecord(RECORD_REGISTRY_LIST, product.registryList);
+    if (product.uninstallerRecord) builder.addRecord(RECORD_UNINSTALLER, product.uninstaller, STREAM_ZLIB);
+    BuiltInstaller built;
+    if (splitAfter) {
+        built.volumes = builder.finishVolumes(runtime, {splitAfter});
+        built.dataAreaStart = uint32_t(built.volumes[0].size() - splitAfter);
+    } else {
+        built.volumes = {builder.finish(runtime)};
+        built.dataAreaStart = uint32_t(built.volumes[0].size() - builder.dataSize());
+    }
+    return built;
+}
