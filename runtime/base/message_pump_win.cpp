@@ -5,6 +5,8 @@ namespace {
 
 // Null means the plain dispatch; zero-initialised, it costs the runtime no data section.
 void (*currentPump)();
+// GetTickCount of the last pumpMessagesWhenDue that pumped; 0 lets the first one pump.
+DWORD lastPump;
 
 }  // namespace
 
@@ -37,3 +39,10 @@ void pumpMessages() {
 }
 
 void setMessagePump(void (*pump)()) { currentPump = pump; }
+
+void pumpMessagesWhenDue() {
+    DWORD now = GetTickCount();
+    if (now - lastPump < PUMP_INTERVAL_MS) return;
+    lastPump = now;
+    pumpMessages();
+}
