@@ -39,13 +39,29 @@ def log(*a):
     print(*a, file=sys.stderr, flush=True)
 
 
-def run(cmd, **kw):
-    """Runs cmd to its end: (seconds, peak resident KiB, exit code)."""
+def run(cmd, poll=False, **kw):
+    """Runs cmd to its end: (seconds, peak resident KiB, exit code). The peak
+    comes from wait4, or with poll from the process's VmHWM read every 2 ms:
+    wine execs into the Windows process, and wait4 would report the larger of
+    that and the loader before it."""
     start = time.perf_counter()
     p = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, **kw)
-    _, status, usage = os.wait4(p.pid, 0)
+    peak = 0
+    while True:
+        if poll:
+            try:
+                with open("/proc/%d/status" % p.pid) as f:
+                    for line in f:
+                        if line.startswith("VmHWM:"):
+                            peak = max(peak, int(line.split()[1]))
+            except OSError:
+                pass
+        pid, status, usage = os.wait4(p.pid, os.WNOHANG if poll else 0)
+        if pid:
+            break
+        time.sleep(0.002)
     p.returncode = os.waitstatus_to_exitcode(status)
-    return time.perf_counter() - start, usage.ru_maxrss, p.returncode
+    return time.perf_counter() - start, peak if poll else usage.ru_maxrss, p.returncode
 
 
 def ensure_makensis():
@@ -101,7 +117,7 @@ class Session:
         self.drive_c = os.path.join(self.env["WINEPREFIX"], "drive_c")
 
     def install(self, exe, args):
-        return run(["wine", exe] + args, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return run(["wine", exe] + args, poll=True, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop(self):
         subprocess.call(["bash", os.path.join(ROOT, "scripts", "wine-session.sh"), "stop", self.folder],
