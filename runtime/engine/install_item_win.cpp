@@ -81,7 +81,9 @@ HANDLE createTemporaryFile() {
     }
     bool chainMade = false;
     for (;;) {
-        HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // DELETE: the finished file is renamed through this handle (renameOpenFile).
+        DWORD access = GENERIC_WRITE | (state.isWindowsNT ? DELETE : 0);
+        HANDLE file = CreateFileA(temp, access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) return file;
         DWORD error = GetLastError();
         if (error == ERROR_PATH_NOT_FOUND && !chainMade) {
@@ -193,6 +195,7 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
 
     *temp = createTemporaryFile();
     if (*temp == INVALID_HANDLE_VALUE) return STEP_STOP;
+    bool renamed = false;
 
     if (uninstaller) {
         int written = writeExact(*temp, state.uninstallerImage, state.uninstallerImageSize);
@@ -209,9 +212,11 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
         uint32_t size = 0, sum = 0;
         if (decodeInto(*temp, item, &size, &sum) != STEP_DONE) return STEP_STOP;
         if (flags & ITEM_SET_TIMES) setTimes(*temp, item);
+        if ((size != itemFileSize(item) || sum != itemChecksum(item)) && !confirmDataError()) return STEP_STOP;
+        // A new file takes its name at once; anything else goes through replaceFile.
+        renamed = state.isWindowsNT && kind != DEST_FONTS && renameOpenFile(*temp, state.workPath);
         closeFile(*temp);
         *temp = INVALID_HANDLE_VALUE;
-        if ((size != itemFileSize(item) || sum != itemChecksum(item)) && !confirmDataError()) return STEP_STOP;
     }
 
     bool locked = false;
@@ -219,7 +224,8 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
         removeFont(state.workPath);
         locked = isFileLocked(state.workPath) != 0;
     }
-    if (locked) defer(item, state.itemTempPath);
+    if (renamed) setItemStatus(item, STATUS_INSTALLED);
+    else if (locked) defer(item, state.itemTempPath);
     else replaceFile(item, state.itemTempPath);
     if (itemStatus(item) == STATUS_ACCESS_DENIED) {
         fail(MSG_ACCESS_DENIED, state.workPath);
