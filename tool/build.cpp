@@ -61,6 +61,9 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     co.progress = o.progress;
     // The data area goes out to a file beside the output as it is made; the
     // records, which need its offsets and sizes, are written before it.
+    std::error_code dirError;
+    fs::path outputFolder = fs::u8path(output).parent_path();
+    if (!outputFolder.empty()) fs::create_directories(outputFolder, dirError);
     SpillFile data(output);
     std::vector<CompressedData> packed = compressAll(plan.sources.list(), co, data);
     result.threads = threads;

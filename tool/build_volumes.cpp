@@ -74,9 +74,6 @@ void writeInstallerFiles(const std::string& output, const Bytes& runtime, const 
                          BuildResult& result) {
     std::vector<uint64_t> volumeData =
         volumeSplit(dataLength, volumeSize, volumeSize ? installerHead(runtime, records, 0).size() : 0);
-    std::error_code dirError;
-    fs::path outputFolder = fs::u8path(output).parent_path();
-    if (!outputFolder.empty()) fs::create_directories(outputFolder, dirError);
     std::vector<std::unique_ptr<AtomicOutput>> files;
     DataCursor data(spill);
     for (size_t v = 0; v < volumeData.size(); ++v) {
