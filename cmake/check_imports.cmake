@@ -1,5 +1,6 @@
 # Prints the executable's size and fails the build when it imports a DLL that
-# is not part of Windows, or (CHECK_MARKER) when it holds the package marker.
+# is not part of Windows, when it is larger than BUDGET bytes (when given), or
+# (CHECK_MARKER) when it holds the package marker.
 set(allowed kernel32.dll user32.dll gdi32.dll comctl32.dll comdlg32.dll advapi32.dll
     shell32.dll ole32.dll version.dll)
 execute_process(COMMAND i686-w64-mingw32-objdump -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
@@ -21,7 +22,15 @@ endforeach()
 file(SIZE ${EXE} size)
 math(EXPR kb "(${size} + 1023) / 1024")
 get_filename_component(name ${EXE} NAME)
-message(STATUS "${name}: ${size} bytes (${kb} KB); imports: ${list}")
+if(BUDGET)
+  math(EXPR left "${BUDGET} - ${size}")
+  message(STATUS "${name}: ${size} bytes (${kb} KB) of a budget of ${BUDGET} bytes, ${left} left; imports: ${list}")
+  if(size GREATER BUDGET)
+    message(FATAL_ERROR "${name} is ${size} bytes, above its budget of ${BUDGET} bytes")
+  endif()
+else()
+  message(STATUS "${name}: ${size} bytes (${kb} KB); imports: ${list}")
+endif()
 if(bad)
   message(FATAL_ERROR "${name} imports non-system DLLs: ${bad}")
 endif()

@@ -33,8 +33,10 @@ if(EXISTS "${ZLIB_SOURCE_DIR}/inflate.c")
   add_library(pavo_inflate STATIC ${_z}/inflate.c ${_z}/inftrees.c ${_z}/inffast.c
       ${_z}/adler32.c ${_z}/zutil.c)
   # Not Z_SOLO: that would also turn zlib's memcpy into a byte loop, and
-  # inflate copies every byte it writes through it.
-  target_compile_definitions(pavo_inflate PRIVATE NO_GZIP)
+  # inflate copies every byte it writes through it. BUILDFIXED makes the fixed
+  # Huffman tables at their first use instead of carrying 2 KB of them (the
+  # runtime has one thread).
+  target_compile_definitions(pavo_inflate PRIVATE NO_GZIP BUILDFIXED)
   target_compile_options(pavo_inflate PRIVATE ${PAVO_SMALL_C_FLAGS})
   target_include_directories(pavo_inflate PUBLIC ${_z})
 else()

@@ -52,15 +52,15 @@ enum MessageIndex {
     MSG_DATA_ERROR = 32,
 };
 
-// Group 8: button captions.
+// Group 8: button captions (the BUTTON_ names are the wizard's button bits).
 enum ButtonText {
-    BUTTON_BACK = 0,
-    BUTTON_NEXT = 1,
-    BUTTON_EXIT = 2,
-    BUTTON_START = 3,
-    BUTTON_OK = 4,
-    BUTTON_CANCEL = 5,
-    BUTTON_RESTART = 6,
+    CAPTION_BACK = 0,
+    CAPTION_NEXT = 1,
+    CAPTION_EXIT = 2,
+    CAPTION_START = 3,
+    CAPTION_OK = 4,
+    CAPTION_CANCEL = 5,
+    CAPTION_RESTART = 6,
 };
 
 // Page texts the runtime reads by slot beyond title and subtitle.

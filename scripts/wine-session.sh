@@ -5,6 +5,8 @@
 #                                 fresh copy of it (a restart of a running
 #                                 session stops it first)
 #   wine-session.sh stop  [DIR]   stop the server and the display
+# PAVO_SCREEN sets the display's size (default 1024x768x24). A session folder
+# without a template of its own starts from PAVO_TEMPLATE when given.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cmd=${1:-start}
@@ -27,7 +29,7 @@ start_display() {
   if [ -f "$session/xvfb.pid" ] && kill -0 "$(cat "$session/xvfb.pid")" 2>/dev/null; then return; fi
   rm -f "$session/display"
   exec 3> "$session/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset > "$session/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${PAVO_SCREEN:-1024x768x24}" -nolisten tcp -noreset > "$session/xvfb.log" 2>&1 &
   echo $! > "$session/xvfb.pid"
   exec 3>&-
   for _ in $(seq 100); do [ -s "$session/display" ] && break; sleep 0.1; done
@@ -44,6 +46,11 @@ make_template() {
   local id
   id=$(template_id)
   [ "$(cat "$session/template/.pavo-ready" 2>/dev/null)" = "$id" ] && return
+  if [ -n "${PAVO_TEMPLATE:-}" ] && [ "$(cat "$PAVO_TEMPLATE/.pavo-ready" 2>/dev/null)" = "$id" ]; then
+    rm -rf "$session/template"
+    cp -a "$PAVO_TEMPLATE" "$session/template"
+    return
+  fi
   echo "wine session: making the template prefix ($id)"
   rm -rf "$session/template"
   (

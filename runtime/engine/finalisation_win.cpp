@@ -142,6 +142,6 @@ void finaliseInstallation() {
         }
         runLaunchGroup(RUN_AT_END, LAUNCH_ALL, LAUNCH_INSTALLING);
     }
-    // Here the wizard moves on to its finish page once it exists.
+    // The wizard moves on to its finish page when the loop reports the end.
     state.installRunning = false;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "runtime/base/program_arguments.h"
+#include "format/byte_order.h"
 #include "runtime/engine/engine.h"
 #include "runtime/engine/finish_text.h"
 #include "runtime/base/path_logic.h"
@@ -16,6 +17,8 @@
 #include "runtime/startup/startup.h"
 #include "runtime/engine/install_loop_win.h"
 #include "runtime/text/message_box.h"
+#include "runtime/wizard/main_window.h"
+#include "runtime/wizard/wizard.h"
 
 namespace {
 
@@ -125,11 +128,20 @@ int runModes(int showCommand, bool* loaded) {
         runAfterRestartItems();
         return 0;
     }
+    if (!registerMainClass()) return -1;
     if (handedOverFromMedia(showCommand)) return 0;
     *loaded = loadPackage();
     if (!*loaded) return -1;
-    // Until the wizard exists every package installs as a silent one does.
-    if (!state.previewMode) runInstallation(nullptr);
+    if (state.silentMode) {
+        if (!state.previewMode) runInstallation(nullptr);
+    } else {
+        // Visual styles for the window frames only, unless the package wants themed controls.
+        if (!(getU32(state.appearanceBlockData + appearance::STYLE_BITS) & appearance::STYLE_THEMED_CONTROLS) &&
+            state.setThemeAppProperties)
+            reinterpret_cast<void(WINAPI*)(DWORD)>(state.setThemeAppProperties)(1);   // STAP_ALLOW_NONCLIENT
+        if (!createMainWindow()) return -1;
+        runWizard();
+    }
     installScreenSaver();
     if (state.mainWindow) ShowWindow(state.mainWindow, SW_HIDE);
     if (offerRestart(showCommand)) return 0;

@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-constexpr const char MAIN_WINDOW_CLASS[] = "PavoClass";
+#include "runtime/wizard/main_window.h"
 
 // 1 to continue, 0 when another instance runs (it has been brought forward).
 int startUp(HINSTANCE instance);

@@ -40,8 +40,8 @@ void setChildFonts(HWND window, HFONT font) {
 static INT_PTR onInitRestartPrompt(HWND dialog) {
     setChildFonts(dialog, state.wizardFont);
     SetWindowTextA(dialog, getText(GROUP_MESSAGES, MSG_TITLE));
-    SetDlgItemTextA(dialog, IDOK, getText(GROUP_BUTTONS, BUTTON_RESTART));
-    SetDlgItemTextA(dialog, IDCANCEL, getText(GROUP_BUTTONS, BUTTON_EXIT));
+    SetDlgItemTextA(dialog, IDOK, getText(GROUP_BUTTONS, CAPTION_RESTART));
+    SetDlgItemTextA(dialog, IDCANCEL, getText(GROUP_BUTTONS, CAPTION_EXIT));
     renderMarkup(GetDlgItem(dialog, IDC_RESTART_TEXT), getText(GROUP_FINISH, FINISH_RESTART));
     return TRUE;
 }

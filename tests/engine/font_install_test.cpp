@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,20 +13,12 @@ namespace {
 
 using namespace engine_e2e;
 
-
 // 0 when a new process knows the face, 1 when it does not.
 int probeFont(const std::string& face) {
-    std::string probe = hostToWine(FONT_PROBE), line = "\"" + probe + "\" \"" + face + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(probe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    PROCESS_INFORMATION pi;
+    if (!startProcess(commandLine(hostToWine(FONT_PROBE), "\"" + face + "\""), nullptr, &pi)) return -1;
     WaitForSingleObject(pi.hProcess, 30000);
-    DWORD code = DWORD(-1);
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return int(code);
+    return endProcess(pi, "the font probe");
 }
 
 // A hidden top-level window of this thread that counts WM_FONTCHANGE
@@ -67,18 +58,9 @@ TEST_F(SilentInstall, FontsAreAddedRegisteredUnderTheirMacintoshNameAndReplaced)
     ASSERT_EQ(probeFont("Pavo Named Face"), 1) << "the probe must not know the face yet";
     // The value that points at a file, whatever its name.
     auto valueFor = [](const std::string& file) {
-        HKEY key;
         std::string found;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, NT_FONTS, 0, KEY_READ, &key) != ERROR_SUCCESS) return found;
-        char name[1024];
-        BYTE data[1024];
-        for (DWORD i = 0;; ++i) {
-            DWORD n = sizeof name, size = sizeof data - 1;
-            if (RegEnumValueA(key, i, name, &n, nullptr, nullptr, data, &size) != ERROR_SUCCESS) break;
-            data[size] = 0;
-            if (lstrcmpiA(reinterpret_cast<char*>(data), file.c_str()) == 0) found = name;
-        }
-        RegCloseKey(key);
+        for (const auto& v : textValues(HKEY_LOCAL_MACHINE, NT_FONTS))
+            if (lstrcmpiA(v.second.c_str(), file.c_str()) == 0) found = v.first;
         return found;
     };
 

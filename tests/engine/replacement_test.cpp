@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,7 +80,7 @@ TEST_F(SilentInstall, LockedDestinations) {
         CreateDirectoryA(app.c_str(), nullptr);
         std::string target = app + "\\in use.dll", temp = app + "\\in use.$$A";
         writeFile(target, bytesOf(c.installed));
-        deleteValue(HKEY_LOCAL_MACHINE, SESSION_MANAGER, "PendingFileRenameOperations");
+        clearPendingRenames();
         HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         Outcome outcome = install(product({file("in use.dll", c.packaged), file("after.txt", "after")}));
@@ -98,7 +97,7 @@ TEST_F(SilentInstall, LockedDestinations) {
             EXPECT_EQ(pending.find(target), std::string::npos) << pending;
             EXPECT_TRUE(temporaryFiles(app).empty());
         }
-        deleteValue(HKEY_LOCAL_MACHINE, SESSION_MANAGER, "PendingFileRenameOperations");
+        clearPendingRenames();
     }
 }
 

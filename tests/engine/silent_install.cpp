@@ -30,7 +30,12 @@ TestItem file(const std::string& name, const std::string& content, uint32_t kind
 }
 
 static void be16(Bytes& b, unsigned v) { b.push_back(uint8_t(v >> 8)); b.push_back(uint8_t(v)); }
-static void putBe32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v); }
+static void putBe32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
 
 Bytes fontFile(const std::string& family, const std::string& macFullName) {
     Bytes f = readFile(windowsDir() + "\\Fonts\\marlett.ttf");

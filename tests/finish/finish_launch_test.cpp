@@ -20,14 +20,15 @@ TEST_F(Finish, LaunchGroupsAtTheEndAndAtExit) {
     const std::string typeKey = "PavoFinishDocument";
     setText(HKEY_CLASSES_ROOT, docKey, "", "PavoFinishDocument");
     setText(HKEY_CLASSES_ROOT, typeKey + "\\shell\\open\\command", "",
-             "\"" + app + "\\viewer.exe\" \"%1\" --opened");
+            "\"" + app + "\\viewer.exe\" \"%1\" --opened");
     TestItem document = textItem("read me.pavofinishdoc", "doc", ITEM_DOCUMENT | RUN_AT_END);
     TestItem absent = testItem("absent.exe", Bytes(), ITEM_NOT_COPIED | RUN_AT_END);
     TestProduct p = product({program("at end.exe", RUN_AT_END, "end #InstallDir#"),
-                         program("exit.exe", RUN_AT_EXIT, "exit"), program("request.exe", RUN_ON_REQUEST, "request"),
-                         program("finish.exe", RUN_AT_FINISH_PAGE, "finish"),
-                         program("later.exe", RUN_AT_END | ITEM_AFTER_RESTART, "later"),
-                         testItem("viewer.exe", recorderImage()), document, absent});
+                             program("exit.exe", RUN_AT_EXIT, "exit"),
+                             program("request.exe", RUN_ON_REQUEST, "request"),
+                             program("finish.exe", RUN_AT_FINISH_PAGE, "finish"),
+                             program("later.exe", RUN_AT_END | ITEM_AFTER_RESTART, "later"),
+                             testItem("viewer.exe", recorderImage()), document, absent});
     struct Case { const char* arguments; std::vector<std::string> started; };
     const Case cases[] = {
         {"", {"at end", "exit", "later", "request", "viewer"}},
@@ -73,7 +74,7 @@ TEST_F(Finish, WaitingForAProgram) {
         SCOPED_TRACE(c.waitFlag ? "ITEM_WAIT" : "no wait");
         DeleteFileA(recordFile.c_str());
         TestProduct p = product({program("slow.exe", RUN_AT_END | c.waitFlag, "first --sleep"),
-                             program("quick.exe", RUN_AT_END, "second")});
+                                 program("quick.exe", RUN_AT_END, "second")});
         EXPECT_EQ(install(p).exitCode, 0);
         std::vector<std::string> order;
         for (const std::string& line : recordedLines(recordFile, 3))
@@ -93,9 +94,12 @@ TEST_F(Finish, RestartAnsweredWithExitLeavesTheAfterRestartRun) {
         CreateDirectoryA(app.c_str(), nullptr);
         writeFile(app + "\\locked.txt", bytesOf("old"));
         writeFile(app + "\\selfreg.dll", bytesOf("old library"));
-        TestProduct p = product({textItem("locked.txt", "new"), testItem("selfreg.dll", libraryImage(), ITEM_SELF_REGISTER),
-                             program("now.exe", RUN_AT_END, "now"), program("later.exe", RUN_AT_END | ITEM_AFTER_RESTART, "later"),
-                             program("exit.exe", RUN_AT_EXIT, "exit"), program("request.exe", RUN_ON_REQUEST, "request")});
+        TestProduct p = product({textItem("locked.txt", "new"),
+                                 testItem("selfreg.dll", libraryImage(), ITEM_SELF_REGISTER),
+                                 program("now.exe", RUN_AT_END, "now"),
+                                 program("later.exe", RUN_AT_END | ITEM_AFTER_RESTART, "later"),
+                                 program("exit.exe", RUN_AT_EXIT, "exit"),
+                                 program("request.exe", RUN_ON_REQUEST, "request")});
         BuiltInstaller built = build(p);
         std::string exe = write(built);
         Outcome r;

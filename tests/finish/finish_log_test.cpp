@@ -51,7 +51,6 @@ Bytes fontFile(const std::string& macName) {
 
 TEST_F(Finish, LogAndShortcutsOfAFullProduct) {
     const char* fontsKey = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
-    const char* sharedKey = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
     std::string programs = specialFolder(CSIDL_PROGRAMS), startup = specialFolder(CSIDL_STARTUP),
                 startMenu = specialFolder(CSIDL_STARTMENU), desktop = specialFolder(CSIDL_DESKTOPDIRECTORY),
                 commonDesktop = specialFolder(CSIDL_COMMON_DESKTOPDIRECTORY), fonts = specialFolder(CSIDL_FONTS);
@@ -64,15 +63,8 @@ TEST_F(Finish, LogAndShortcutsOfAFullProduct) {
             DeleteFileA(link.c_str());
         removeTree(group);
         DeleteFileA((shared + "\\pavo_finish_shared.txt").c_str());
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, sharedKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-            RegDeleteValueA(key, (shared + "\\pavo_finish_shared.txt").c_str());
-            RegCloseKey(key);
-        }
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, fontsKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-            RegDeleteValueA(key, "Pavo Finish Face (TrueType)");
-            RegCloseKey(key);
-        }
+        deleteValue(HKEY_LOCAL_MACHINE, SHARED_DLLS, shared + "\\pavo_finish_shared.txt");
+        deleteValue(HKEY_LOCAL_MACHINE, fontsKey, "Pavo Finish Face (TrueType)");
         RemoveFontResourceA((fonts + "\\pavo_finish_face.ttf").c_str());
         DeleteFileA((fonts + "\\pavo_finish_face.ttf").c_str());
     };
@@ -93,10 +85,10 @@ TEST_F(Finish, LogAndShortcutsOfAFullProduct) {
                         ITEM_SELF_REGISTER | ITEM_MEASURE_EXISTING);
     TestItem library = testItem("selfreg.dll", libraryImage(), ITEM_SELF_REGISTER);
     TestProduct p = product({uninstallerItem(), textItem("sub\\dir\\b.txt", "below"),
-                         textItem("empty\\", "", ITEM_FOLDER),
-                         testItem("pavo_finish_shared.txt", bytesOf("shared"), ITEM_SHARED, DEST_SHARED),
-                         testItem("pavo_finish_face.ttf", fontFile("Pavo Finish Face"), 0, DEST_FONTS), reg, library,
-                         appItem, common, kept});
+                             textItem("empty\\", "", ITEM_FOLDER),
+                             testItem("pavo_finish_shared.txt", bytesOf("shared"), ITEM_SHARED, DEST_SHARED),
+                             testItem("pavo_finish_face.ttf", fontFile("Pavo Finish Face"), 0, DEST_FONTS), reg, library,
+                             appItem, common, kept});
     // A registry list as the packager prepares it, copied as it stands.
     appendU16(p.registryList, LOG_REGISTRY_KEY);
     appendU16(p.registryList, 0);

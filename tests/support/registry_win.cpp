@@ -54,7 +54,8 @@ static bool createKey(HKEY root, const std::string& key, HKEY* opened) {
 void setText(HKEY root, const std::string& key, const std::string& name, const std::string& text) {
     HKEY opened;
     if (!createKey(root, key, &opened)) return;
-    RegSetValueExA(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
+    RegSetValueExA(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   DWORD(text.size() + 1));
     RegCloseKey(opened);
 }
 

@@ -44,6 +44,8 @@ HWND waitForTop(const char* cls, DWORD pid, DWORD ms);
 HWND findControl(HWND window, int id);
 // The visible window of that class anywhere below `window` (a page's dialog).
 HWND findChild(HWND window, const char* cls);
+// A message box of the process (a dialog with the static text 0xFFFF), or nullptr.
+HWND findMessageBox(DWORD pid);
 
 // ---- Reading ----------------------------------------------------------------
 // The text as the window's own thread answers WM_GETTEXT (rich edits too);
@@ -66,6 +68,9 @@ bool click(HWND window, int id);
 bool clickButton(HWND button);
 // Sets a control's text (an edit box's contents) and waits until it is set.
 bool typeText(HWND control, const std::string& text);
+// A key press (down and up) posted to the focused window of the thread, as
+// the keyboard gives it; false when the thread has no focus.
+bool pressKey(DWORD threadId, WPARAM key);
 // Posts WM_CLOSE, as the close box of the title bar does.
 bool closeWindow(HWND window);
 bool waitGone(HWND window, DWORD ms);

@@ -15,7 +15,8 @@ BOOL CALLBACK collectTop(HWND h, LPARAM l) {
     TopSearch* s = reinterpret_cast<TopSearch*>(l);
     DWORD p = 0;
     GetWindowThreadProcessId(h, &p);
-    if ((!s->pid || p == s->pid) && IsWindowVisible(h) && (!s->cls || lstrcmpiA(className(h).c_str(), s->cls) == 0)) s->found.push_back(h);
+    if ((!s->pid || p == s->pid) && IsWindowVisible(h) && (!s->cls || lstrcmpiA(className(h).c_str(), s->cls) == 0))
+        s->found.push_back(h);
     return TRUE;
 }
 
@@ -79,6 +80,12 @@ HWND findChild(HWND window, const char* cls) {
     return search.found;
 }
 
+HWND findMessageBox(DWORD pid) {
+    for (HWND h : topWindows(pid, "#32770"))
+        if (GetDlgItem(h, 0xFFFF)) return h;
+    return nullptr;
+}
+
 std::string windowText(HWND window) {
     DWORD_PTR n = 0, got = 0;
     if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, ANSWER_MS, &n)) return "";
@@ -123,6 +130,13 @@ bool typeText(HWND control, const std::string& text) {
     DWORD_PTR done = 0;
     return control && SendMessageTimeoutA(control, WM_SETTEXT, 0, LPARAM(text.c_str()), SMTO_ABORTIFHUNG, ANSWER_MS,
                                           &done) && done;
+}
+
+bool pressKey(DWORD threadId, WPARAM key) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(threadId, &info) || !info.hwndFocus) return false;
+    return PostMessageA(info.hwndFocus, WM_KEYDOWN, key, 1) && PostMessageA(info.hwndFocus, WM_KEYUP, key, 0xC0000001);
 }
 
 bool closeWindow(HWND window) { return window && PostMessageA(window, WM_CLOSE, 0, 0); }

@@ -38,7 +38,8 @@ inline bool copyRunning() {
 
 // Waits until no temporary copy of the uninstaller runs any more.
 inline void waitForFinisher() {
-    if (!waitUntil([] { return !copyRunning(); }, 30000)) ADD_FAILURE() << "the uninstaller's temporary copy did not end";
+    if (!waitUntil([] { return !copyRunning(); }, 30000))
+        ADD_FAILURE() << "the uninstaller's temporary copy did not end";
 }
 
 inline int run(const std::string& exe, const std::string& arguments) {

@@ -1,0 +1,305 @@
+// The installer's main window: its class, windowed and full-screen creation,
+// the background (colour or gradient, bitmap, shadowed title) drawn off
+// screen, and the palettes of 8-bit displays.
+#include <windows.h>
+
+#include "format/record_checks.h"
+#include "runtime/package/language.h"
+#include "runtime/resources/resource_ids.h"
+#include "runtime/text/markup_win.h"
+#include "runtime/wizard/main_window.h"
+#include "runtime/wizard/wizard_state.h"
+
+namespace {
+
+// The DIB header and colour table as GDI reads them, with biSize forced to
+// 40: the runtime takes the header to be 40 bytes whatever the package says,
+// and GDI must not read a longer one past the image.
+struct DibInfo {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+};
+
+void fillBackground(HDC dc, const RECT& client, const RECT& paint) {
+    uint32_t flags = lookU32(appearance::FLAGS), top = lookU32(appearance::COLOUR1);
+    uint32_t bottom = lookU32(appearance::COLOUR2);
+    if (!(flags & appearance::FLAG_GRADIENT)) {
+        fillSolidRect(dc, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, top);
+        return;
+    }
+    int32_t h = client.bottom;
+    if (state.isWindowsNT4 || paletteDisplay(dc)) {
+        // A solid brush dithers on a palette display; a new one only when the row's colour changes.
+        HBRUSH brush = nullptr;
+        uint32_t last = 0;
+        for (int32_t y = paint.top; y <= paint.bottom; ++y) {
+            uint32_t colour = gradientColour(top, bottom, y, h);
+            if (!brush || colour != last) {
+                if (brush) DeleteObject(brush);
+                brush = CreateSolidBrush(colour);
+                last = colour;
+            }
+            RECT row = {paint.left, y, paint.right, y + 1};
+            FillRect(dc, &row, brush);
+        }
+        if (brush) DeleteObject(brush);
+        return;
+    }
+    struct {
+        BITMAPINFOHEADER header;
+        uint8_t pixels[192];
+    } pattern = {};
+    pattern.header.biSize = sizeof pattern.header;
+    pattern.header.biWidth = pattern.header.biHeight = 8;
+    pattern.header.biPlanes = 1;
+    pattern.header.biBitCount = 24;
+    pattern.header.biSizeImage = sizeof pattern.pixels;
+    for (int32_t y0 = 0; y0 < h; y0 += 8) {
+        ditherBand(pattern.pixels, top, bottom, y0, h);
+        HBRUSH brush = CreateDIBPatternBrushPt(&pattern, DIB_RGB_COLORS);
+        RECT band = {0, y0, client.right, y0 + 8};
+        FillRect(dc, &band, brush);
+        DeleteObject(brush);
+    }
+}
+
+void drawBackgroundBitmap(HDC dc, const RECT& client) {
+    const uint8_t* dib = state.backgroundBitmapData + dib::FILE_HEADER_SIZE;
+    uint32_t flags = lookU32(appearance::FLAGS);
+    int32_t w = dibWidth(dib), h = dibHeight(dib);
+    if (flags & appearance::FLAG_TILE) {
+        for (int32_t y = client.top; y < client.bottom; y += h)
+            for (int32_t x = client.left; x < client.right; x += w) drawDib(dc, dib, x, y, w, h);
+        return;
+    }
+    if (flags & appearance::FLAG_STRETCH) {
+        int32_t cw = client.right - client.left, ch = client.bottom - client.top;
+        bool scaled = cw != w || ch != h;
+        int previous = 0;
+        if (scaled) {
+            previous = SetStretchBltMode(dc, HALFTONE);
+            SetBrushOrgEx(dc, 0, 0, nullptr);
+        }
+        drawDib(dc, dib, client.left, client.top, cw, ch);
+        if (scaled) {
+            if (previous) SetStretchBltMode(dc, previous);
+            SetBrushOrgEx(dc, 0, 0, nullptr);
+        }
+        return;
+    }
+    int32_t x, y;
+    placeBackground(flags, Rect{client.left, client.top, client.right, client.bottom}, w, h, &x, &y);
+    drawDib(dc, dib, x, y, w, h);
+}
+
+void drawTitle(HDC dc) {
+    const uint8_t* style = state.titleStyleData;
+    if (!style || !state.titleText || !state.titleText[0]) return;
+    HFONT font = CreateFontIndirectA(reinterpret_cast<const LOGFONTA*>(style + title_style::TITLE_FONT));
+    HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    UINT format = DT_NOPREFIX | DT_NOCLIP | (getU32(style + title_style::RIGHT_ALIGNED) ? DT_RIGHT : 0);
+    RECT r = {14, 14, state.screenWidth - 14, state.screenHeight - 14};
+    SetTextColor(dc, getU32(style + title_style::SHADOW_COLOUR));
+    DrawTextA(dc, state.titleText, -1, &r, format);
+    r.left = r.top = 10;
+    SetTextColor(dc, getU32(style + title_style::TITLE_COLOUR));
+    DrawTextA(dc, state.titleText, -1, &r, format);
+    if (font) {
+        SelectObject(dc, previous);
+        DeleteObject(font);
+    }
+}
+
+void drawScene(HDC dc, const RECT& client, const RECT& paint) {
+    fillBackground(dc, client, paint);
+    if (state.backgroundBitmapData) drawBackgroundBitmap(dc, client);
+    drawTitle(dc);
+}
+
+const uint8_t* backgroundDib() {
+    return state.backgroundBitmapData ? state.backgroundBitmapData + dib::FILE_HEADER_SIZE : nullptr;
+}
+
+// Off screen first, then only the paint rectangle: the background never flickers.
+LRESULT paintBackground(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    HPALETTE previous = nullptr, palette = nullptr;
+    if (paletteDisplay(dc)) {
+        const uint8_t* dib = backgroundDib();
+        if (dib) palette = createDibPalette(dc, dib);
+        if (!palette) palette = CreateHalftonePalette(dc);
+        if (palette) {
+            previous = SelectPalette(dc, palette, FALSE);
+            RealizePalette(dc);
+        }
+    }
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        drawScene(memory, client, paint.rcPaint);
+        const RECT& r = paint.rcPaint;
+        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    } else {
+        drawScene(dc, client, paint.rcPaint);
+    }
+    if (memory) DeleteDC(memory);
+    restorePalette(dc, palette, previous);
+    EndPaint(window, &paint);
+    if (state.frameDialog) RedrawWindow(state.frameDialog, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE);
+    return 0;
+}
+
+bool onMainSysCommand(WPARAM command) {
+    switch (command & 0xFFF0) {
+    case SC_MAXIMIZE:
+    case SC_RESTORE:
+        if (state.frameDialog) ShowWindow(state.frameDialog, SW_SHOWNORMAL);
+        return false;
+    case SC_CLOSE:
+        // The close box asks what Exit asks; the window is not closed here.
+        if (wizard.buttonBar) PostMessageA(wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
+        else state.pageResult = PAGE_RESULT_EXIT;
+        return true;
+    }
+    return false;
+}
+
+// In windowed mode the frame is a child: the focus it had goes back to it when
+// the window is activated again (after a message box, say), or keys go nowhere.
+bool onMainActivate(HWND window, WPARAM wParam) {
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        wizard.lastFocus = IsChild(window, focus) ? focus : nullptr;
+        return false;
+    }
+    if (!wizard.lastFocus || !IsWindow(wizard.lastFocus)) return false;
+    SetFocus(wizard.lastFocus);
+    return true;
+}
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ACTIVATE:
+        if (onMainActivate(window, wParam)) return 0;
+        break;
+    case WM_PAINT:
+        if (fullScreen() && !IsIconic(window)) return paintBackground(window);
+        break;
+    case WM_ACTIVATEAPP:
+        if (state.frameDialog) PostMessageA(state.frameDialog, WM_NCACTIVATE, wParam, 0);
+        break;
+    case WM_SYSCOMMAND:
+        if (onMainSysCommand(wParam)) return 0;
+        break;
+    case WM_NCDESTROY: PostQuitMessage(0); break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool registerMainClass() {
+    WNDCLASSA c = {};
+    c.style = CS_HREDRAW | CS_VREDRAW;
+    c.lpfnWndProc = mainWindowProc;
+    c.hInstance = state.appInstance;
+    c.hIcon = LoadIconA(state.appInstance, MAKEINTRESOURCEA(IDI_SETUP));
+    c.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));   // IDC_ARROW
+    c.hbrBackground = HBRUSH(GetStockObject(NULL_BRUSH));
+    c.lpszClassName = MAIN_WINDOW_CLASS;
+    return RegisterClassA(&c) != 0;
+}
+
+bool createMainWindow() {
+    uint32_t flags = lookU32(appearance::FLAGS);
+    DWORD style;
+    int x = 0, y = 0, w = state.screenWidth, h = state.screenHeight, frameTemplate = IDD_FRAME_FULL_SCREEN;
+    if (flags & appearance::FLAG_FULL_SCREEN) {
+        style = (flags & appearance::FLAG_OVERLAPPED ? WS_OVERLAPPEDWINDOW : WS_POPUP) | WS_CLIPCHILDREN |
+                (flags & appearance::FLAG_MAXIMISED ? WS_MAXIMIZE : 0);
+    } else {
+        style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+        RECT r = {0, 0, int32_t(lookU32(appearance::WIZARD_WIDTH)), int32_t(lookU32(appearance::WIZARD_HEIGHT))};
+        AdjustWindowRectEx(&r, style, FALSE, 0);
+        w = r.right - r.left;
+        h = r.bottom - r.top;
+        // Centred; a window larger than the screen keeps its caption on it.
+        x = centredStart(state.screenWidth / 2, w, state.screenWidth);
+        y = centredStart(state.screenHeight / 2, h, state.screenHeight);
+        frameTemplate = IDD_FRAME_WINDOWED;
+    }
+    state.mainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, getText(GROUP_MESSAGES, MSG_TITLE), style, x, y, w, h,
+                                       nullptr, nullptr, state.appInstance, nullptr);
+    if (!state.mainWindow) return false;
+    markupHooks.panelTextColour = panelTextColour;
+    wizard.screenCentre = POINT{state.screenWidth / 2, state.screenHeight / 2};
+    if (!CreateDialogParamA(state.appInstance, MAKEINTRESOURCEA(frameTemplate), state.mainWindow, frameProc, 0)) {
+        DestroyWindow(state.mainWindow);
+        state.mainWindow = nullptr;
+        state.frameDialog = nullptr;
+        return false;
+    }
+    ShowWindow(state.mainWindow, SW_SHOWNORMAL);
+    UpdateWindow(state.mainWindow);
+    return true;
+}
+
+bool paletteDisplay(HDC dc) { return GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL) <= 8; }
+
+HPALETTE createDibPalette(HDC dc, const uint8_t* dib) {
+    if (dibBits(dib) != 8) return nullptr;
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[256];
+    } palette = {0x300, 256, {}};
+    // An image with a shorter colour table leaves the rest black.
+    unsigned colours = dibColourCount(dib);
+    for (unsigned i = 0; i < 256; ++i) {
+        PALETTEENTRY& e = palette.entries[i];
+        if (i < colours) {
+            const uint8_t* quad = dib + dib::INFO_HEADER_SIZE + 4 * i;
+            e.peRed = quad[2];
+            e.peGreen = quad[1];
+            e.peBlue = quad[0];
+        }
+        e.peFlags = i < 10 || i > 245 ? PC_NOCOLLAPSE : 0;
+    }
+    if (GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL) == 8 && (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE)) {
+        GetSystemPaletteEntries(dc, 0, 10, palette.entries);
+        GetSystemPaletteEntries(dc, 246, 10, palette.entries + 246);
+    }
+    return CreatePalette(reinterpret_cast<const LOGPALETTE*>(&palette));
+}
+
+HPALETTE selectImagePalette(HDC dc, const uint8_t* dib, HPALETTE* previous) {
+    *previous = nullptr;
+    if (dibBits(dib) > 8 || !paletteDisplay(dc)) return nullptr;
+    HPALETTE palette = createDibPalette(dc, dib);
+    if (!palette) palette = CreateHalftonePalette(dc);
+    if (palette) {
+        *previous = SelectPalette(dc, palette, FALSE);
+        RealizePalette(dc);
+    }
+    return palette;
+}
+
+void restorePalette(HDC dc, HPALETTE palette, HPALETTE previous) {
+    if (!palette) return;
+    SelectPalette(dc, previous, TRUE);
+    DeleteObject(palette);
+}
+
+void drawDib(HDC dc, const uint8_t* dib, int x, int y, int width, int height) {
+    DibInfo info;
+    memcpy(&info, dib, dib::INFO_HEADER_SIZE + 4 * dibColourCount(dib));
+    info.header.biSize = dib::INFO_HEADER_SIZE;
+    StretchDIBits(dc, x, y, width, height, 0, 0, dibWidth(dib), dibHeight(dib), dib + dibPixelOffset(dib),
+                  reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+}
