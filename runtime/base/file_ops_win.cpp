@@ -68,8 +68,8 @@ typedef LONG(WINAPI* SetInformationFile)(HANDLE, IoStatus*, void*, ULONG, int);
 
 }  // namespace
 
+// A network path makes no valid name behind \??\ and fails like a taken one.
 bool renameOpenFile(HANDLE file, const char* path) {
-    if (path[0] == '\\') return false;
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     SetInformationFile set = ntdll ? reinterpret_cast<SetInformationFile>(reinterpret_cast<void*>(
                                          GetProcAddress(ntdll, "NtSetInformationFile")))
@@ -82,7 +82,7 @@ bool renameOpenFile(HANDLE file, const char* path) {
     info.name[0] = info.name[3] = L'\\';
     info.name[1] = info.name[2] = L'?';
     int n = MultiByteToWideChar(CP_ACP, 0, path, -1, info.name + 4, RENAME_NAME_CAPACITY - 4);
-    if (n <= 1) return false;
+    if (!n) return false;
     info.nameLength = ULONG((4 + n - 1) * sizeof(WCHAR));
     IoStatus io;
     return set(file, &io, &info, sizeof info, FILE_RENAME_INFORMATION_CLASS) >= 0;
