@@ -39,11 +39,10 @@ def log(*a):
     print(*a, file=sys.stderr, flush=True)
 
 
-def run(cmd, poll=False, **kw):
+def run(cmd, poll=True, **kw):
     """Runs cmd to its end: (seconds, peak resident KiB, exit code). The peak
-    comes from wait4, or with poll from the process's VmHWM read every 2 ms:
-    wine execs into the Windows process, and wait4 would report the larger of
-    that and the loader before it."""
+    is the process's VmHWM read every 2 ms: wait4's maximum would count this
+    script's own memory, which the child had before its exec."""
     start = time.perf_counter()
     p = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, **kw)
     peak = 0
@@ -117,7 +116,7 @@ class Session:
         self.drive_c = os.path.join(self.env["WINEPREFIX"], "drive_c")
 
     def install(self, exe, args):
-        return run(["wine", exe] + args, poll=True, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return run(["wine", exe] + args, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop(self):
         subprocess.call(["bash", os.path.join(ROOT, "scripts", "wine-session.sh"), "stop", self.folder],
@@ -231,10 +230,12 @@ def main():
     mibs = lambda v: "%.1f MiB" % mib(v)
     kib_mib = lambda v: "%.1f MiB" % (v / 1024.0)
     size_b = lambda v: "{:,} B".format(v)
-    print("pavo %s, %s, %s, %d cores, %d runs each (medians), payloads: mixed %d files %.1f MiB, big %.1f MiB"
+    print("pavo %s, %s, %s, %d cores (load average %.1f at the end), %d runs each (medians), payloads: mixed %d "
+          "files %.1f MiB, big %.1f MiB"
           % (subprocess.check_output([PAVO, "--version"]).decode().strip(),
              subprocess.check_output(["makensis", "-VERSION"]).decode().strip().join(["NSIS ", ""]),
-             subprocess.check_output(["wine", "--version"], env=session.env).decode().strip(), threads, runs,
+             subprocess.check_output(["wine", "--version"], env=session.env).decode().strip(), threads,
+             os.getloadavg()[0], runs,
              len(expected["mixed"]), mib(sizes["mixed"]), mib(sizes["big"])))
     print("| %-34s | %14s | %14s | %11s |" % ("", "Pavo", "NSIS", "Pavo / NSIS"))
     print("|%s|%s|%s|%s|" % ("-" * 36, "-" * 16, "-" * 16, "-" * 13))

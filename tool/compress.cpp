@@ -31,10 +31,12 @@ namespace {
 constexpr size_t WINDOW = 32768;
 constexpr size_t READ_PIECE = 1 << 20;
 constexpr size_t STORED_BLOCK = 65535;
-// What a task costs beside its input, for the memory budget: the output and
-// the compressor's own tables (libbzip2 takes about 7.6 MB at level 9).
-constexpr size_t ZLIB_OVERHEAD = 1 << 20;
-constexpr size_t BZIP2_OVERHEAD = 8 << 20;
+// What a task holds at its peak, for the memory budget: its input, its output
+// and the compressor's tables as far as it touches them (deflate's are fixed;
+// libbzip2's grow with the block, 8 bytes a byte, and fill 7.6 MB at level 9).
+size_t taskWeight(uint8_t method, size_t input) {
+    return method == STREAM_BZIP2 ? 10 * input + (512 << 10) : 2 * input + (512 << 10);
+}
 constexpr uint64_t BZIP2_BLOCK_MAGIC = 0x314159265359ull, BZIP2_END_MAGIC = 0x177245385090ull;
 
 int seekFile(std::FILE* f, uint64_t offset) {
@@ -46,6 +48,10 @@ int seekFile(std::FILE* f, uint64_t offset) {
 }
 
 int bzipBlockSize(int level) { return level == 0 ? 9 : std::max(1, std::min(9, level)); }
+
+// No input this short fills a bzip2 block even when its runs grow it by the
+// most the run stage can (4 bytes to 5).
+size_t shortOfABzipBlock(int level) { return size_t(100000 * bzipBlockSize(level) - 19) * 4 / 5 - 8; }
 
 // Zlib header for a 32 KiB window, with the level hint zlib itself writes.
 void zlibHeader(Bytes& out, int level) {
@@ -293,12 +299,14 @@ struct Task {
     size_t weight = 0;
     Bytes output;                // the whole stream of a single-task source, else the block's data
     uint32_t adler = 0;
+    uint32_t checksum = 0;       // of a single-task source
     bool stored = false;
     bool done = false;
 };
 
 void compressTask(Task& t, const DataSource& src, bool mayStore) {
     const uint8_t* plain = t.input.data() + t.dictionary;
+    if (t.first && t.last) t.checksum = updateChecksum(0, plain, t.plainLength);
     if (src.method == STREAM_ZLIB) {
         Bytes block = deflateBlock(t.input.data(), t.dictionary, t.plainLength, t.last, src.level);
         t.adler = adlerOf(plain, t.plainLength);
@@ -343,7 +351,7 @@ public:
         : sources_(sources), options_(options), out_(out), result_(sources.size()) {
         threads_ = std::max(1u, options.threads);
         blockSize_ = std::max(options.blockSize, WINDOW);
-        maxTasks_ = 4 * size_t(threads_) + 8;
+        maxTasks_ = 8 * size_t(threads_) + 64;
     }
 
     std::vector<CompressedData> run() {
@@ -359,7 +367,7 @@ public:
         {
             std::unique_lock<std::mutex> lock(mutex_);
             while (!written_ && !failed_) {
-                changed_.wait_for(lock, std::chrono::milliseconds(100));
+                finished_.wait_for(lock, std::chrono::milliseconds(100));
                 if (options_.progress) drawProgress(plainDone_, total);
             }
         }
@@ -390,16 +398,19 @@ private:
             errorCode_ = code;
             error_ = what;
         }
-        changed_.notify_all();
+        room_.notify_all();
+        workAvailable_.notify_all();
+        taskDone_.notify_all();
+        finished_.notify_all();
     }
 
     // Waits for room in the budget (a task alone is always let in), then
     // hands the task to the workers and the writer.
     void submit(std::unique_ptr<Task> t) {
         const DataSource& src = sources_[t->source];
-        t->weight = t->input.size() + (src.method == STREAM_BZIP2 ? BZIP2_OVERHEAD : ZLIB_OVERHEAD);
+        t->weight = taskWeight(src.method, t->input.size());
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] {
+        room_.wait(lock, [&] {
             return failed_ || inFlight_.empty() ||
                    (weight_ + t->weight <= options_.memoryBudget && inFlight_.size() < maxTasks_);
         });
@@ -407,7 +418,7 @@ private:
         weight_ += t->weight;
         work_.push_back(t.get());
         inFlight_.push_back(std::move(t));
-        changed_.notify_all();
+        workAvailable_.notify_one();
     }
 
     void readAll() {
@@ -418,14 +429,15 @@ private:
         }
         std::lock_guard<std::mutex> lock(mutex_);
         readDone_ = true;
-        changed_.notify_all();
+        workAvailable_.notify_all();
+        taskDone_.notify_one();
     }
 
     void account(size_t i, uint64_t& total, uint32_t& sum, const uint8_t* data, size_t n) {
         total += n;
         if (total > 0xFFFFFFFFull)
             throw ToolError(EXIT_LIMIT, sources_[i].path + ": files of 4 GB or more cannot be packaged");
-        sum = updateChecksum(sum, data, n);
+        if (data) sum = updateChecksum(sum, data, n);
     }
     // The size and checksum go with the source's last task, so the writer has them.
     void settle(size_t i, uint64_t total, uint32_t sum) {
@@ -439,19 +451,23 @@ private:
         uint64_t total = 0;
         uint32_t sum = 0;
         Bytes window;
+        // Read into one buffer and copied out at the size read: a task of a
+        // small file holds no block-sized buffer.
+        if (scratch_.size() < blockSize_) scratch_.resize(blockSize_);
         for (bool first = true;; first = false) {
             auto t = std::make_unique<Task>();
             t->source = i;
             t->first = first;
-            t->input = window;
-            t->dictionary = window.size();
-            t->input.resize(window.size() + blockSize_);
             size_t n = 0, k;
-            while (n < blockSize_ && (k = reader.read(t->input.data() + t->dictionary + n, blockSize_ - n)) > 0) n += k;
-            t->input.resize(t->dictionary + n);
+            while (n < blockSize_ && (k = reader.read(scratch_.data() + n, blockSize_ - n)) > 0) n += k;
+            t->input.reserve(window.size() + n);
+            t->input = window;
+            t->input.insert(t->input.end(), scratch_.begin(), scratch_.begin() + long(n));
+            t->dictionary = window.size();
             t->plainLength = n;
-            account(i, total, sum, t->input.data() + t->dictionary, n);
             t->last = n < blockSize_ || reader.atEnd();
+            // A file of one task has its checksum taken by the worker.
+            account(i, total, sum, first && t->last ? nullptr : t->input.data() + t->dictionary, n);
             size_t keep = std::min(WINDOW, t->input.size());
             window.assign(t->input.end() - long(keep), t->input.end());
             bool last = t->last;
@@ -466,7 +482,9 @@ private:
         uint64_t total = 0;
         uint32_t sum = 0;
         BzipBlockCounter counter(sources_[i].level);
-        Bytes chunk, piece(READ_PIECE);
+        Bytes chunk;
+        if (scratch_.size() < READ_PIECE) scratch_.resize(READ_PIECE);
+        Bytes& piece = scratch_;
         size_t scanned = 0;
         bool first = true;
         auto emit = [&](Bytes bytes, bool last) {
@@ -481,8 +499,15 @@ private:
             submit(std::move(t));
         };
         for (;;) {
-            size_t n = reader.read(piece.data(), piece.size());
+            size_t n = reader.read(piece.data(), READ_PIECE);
             if (n == 0) break;
+            if (first && chunk.empty() && n <= shortOfABzipBlock(sources_[i].level) && reader.atEnd()) {
+                // Too short to fill a block whatever its runs: one task, whose
+                // worker takes the checksum.
+                account(i, total, sum, nullptr, n);
+                emit(Bytes(piece.begin(), piece.begin() + long(n)), true);
+                return;
+            }
             account(i, total, sum, piece.data(), n);
             chunk.insert(chunk.end(), piece.begin(), piece.begin() + long(n));
             while (scanned < chunk.size()) {
@@ -506,7 +531,7 @@ private:
             Task* t;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] { return failed_ || !work_.empty() || readDone_; });
+                workAvailable_.wait(lock, [&] { return failed_ || !work_.empty() || readDone_; });
                 if (failed_ || work_.empty()) return;
                 t = work_.front();
                 work_.pop_front();
@@ -514,7 +539,7 @@ private:
             compressTask(*t, sources_[t->source], options_.storeIncompressible);
             std::lock_guard<std::mutex> lock(mutex_);
             t->done = true;
-            changed_.notify_all();
+            if (t == inFlight_.front().get()) taskDone_.notify_one();
         }
     }
 
@@ -523,13 +548,13 @@ private:
             std::unique_ptr<Task> t;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] {
+                taskDone_.wait(lock, [&] {
                     return failed_ || (!inFlight_.empty() && inFlight_.front()->done) || (readDone_ && inFlight_.empty());
                 });
                 if (failed_) return;
                 if (inFlight_.empty()) {
                     written_ = true;
-                    changed_.notify_all();
+                    finished_.notify_all();
                     return;
                 }
                 t = std::move(inFlight_.front());
@@ -539,7 +564,7 @@ private:
             std::lock_guard<std::mutex> lock(mutex_);
             weight_ -= t->weight;
             plainDone_ += t->plainLength;
-            changed_.notify_all();
+            room_.notify_one();
         }
     }
 
@@ -556,6 +581,7 @@ private:
         if (t.first && t.last) {
             out_.write(t.output.data(), t.output.size());
             c.stored = t.stored;
+            c.checksum = t.checksum;
         } else if (src.method == STREAM_ZLIB) {
             if (t.first) {
                 Bytes head{STREAM_ZLIB};
@@ -616,11 +642,14 @@ private:
     const CompressOptions& options_;
     DataSink& out_;
     std::vector<CompressedData> result_;
+    Bytes scratch_;                               // the reader's
     unsigned threads_;
     size_t blockSize_, maxTasks_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Who waits for what: the reader for room in the budget, the workers for
+    // tasks, the writer for the oldest task, the caller for the end.
+    std::condition_variable room_, workAvailable_, taskDone_, finished_;
     std::deque<Task*> work_;                      // not yet taken by a worker
     std::deque<std::unique_ptr<Task>> inFlight_;  // submitted and not yet written, in order
     size_t weight_ = 0;
