@@ -33,7 +33,8 @@ void dispatchWaitingMessages() { dispatchLoop(nullptr, nullptr); }
 
 void dispatchDialogMessages(HWND dialog) { dispatchLoop(IsDialogMessageA, dialog); }
 
-void pumpMessages() {
+// Not folded into its callers: one copy of the loop serves them all.
+__attribute__((noinline)) void pumpMessages() {
     if (currentPump) currentPump();
     else dispatchWaitingMessages();
 }

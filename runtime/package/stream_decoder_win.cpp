@@ -32,25 +32,26 @@ int writeOutput(void* context, const uint8_t* data, uint32_t n) {
     return writeExact(static_cast<Channel*>(context)->output, data, n);
 }
 
-// The bzip2 decoder's block array (3.6 MB at level 9) is kept from one file to
-// the next: made anew for every file it would cost a mapping, page faults
-// and an unmapping each time. Only one is ever in use.
+// The first large block (the bzip2 decoder's array, 3.6 MB at level 9) is
+// kept from one file to the next: made anew for every file it would cost a
+// mapping, page faults and an unmapping each time. Only one is ever in use.
 constexpr size_t KEPT_BLOCK_MINIMUM = 1 << 20;
 void* keptBlock;
 size_t keptSize;
 bool keptInUse;
 
 void* heapAllocate(size_t size) {
-    if (size >= KEPT_BLOCK_MINIMUM && !keptInUse) {
-        if (keptSize != size) {
-            releaseBuffer(&keptBlock);
-            keptSize = allocateBuffer(size, &keptBlock) ? size : 0;
-        }
-        keptInUse = keptBlock != nullptr;
-        if (keptInUse) return keptBlock;
+    if (keptBlock && !keptInUse && size == keptSize) {
+        keptInUse = true;
+        return keptBlock;
     }
     void* block = nullptr;
     allocateBuffer(size, &block);
+    if (block && !keptBlock && size >= KEPT_BLOCK_MINIMUM) {
+        keptBlock = block;
+        keptSize = size;
+        keptInUse = true;
+    }
     return block;
 }
 
