@@ -32,32 +32,43 @@ int writeOutput(void* context, const uint8_t* data, uint32_t n) {
     return writeExact(static_cast<Channel*>(context)->output, data, n);
 }
 
-// The first large block (the bzip2 decoder's array, 3.6 MB at level 9) is
-// kept from one file to the next: made anew for every file it would cost a
-// mapping, page faults and an unmapping each time. Only one is ever in use.
-constexpr size_t KEPT_BLOCK_MINIMUM = 1 << 20;
-void* keptBlock;
-size_t keptSize;
-bool keptInUse;
+// The large blocks of a decode (the input and output buffers, zlib's window,
+// the bzip2 decoder's 3.6 MB array) are kept from one file to the next: made
+// anew for every file, each would cost the heap a mapping, page faults and an
+// unmapping (under Wine several system calls a file).
+constexpr size_t KEPT_BLOCK_MINIMUM = 32768;
+constexpr int KEPT_BLOCKS = 4;
+struct KeptBlock {
+    void* block;
+    size_t size;
+    bool inUse;
+};
+KeptBlock kept[KEPT_BLOCKS];
 
 void* heapAllocate(size_t size) {
-    if (keptBlock && !keptInUse && size == keptSize) {
-        keptInUse = true;
-        return keptBlock;
+    KeptBlock* unused = nullptr;
+    if (size >= KEPT_BLOCK_MINIMUM) {
+        for (KeptBlock& k : kept) {
+            if (k.block && !k.inUse && k.size == size) {
+                k.inUse = true;
+                return k.block;
+            }
+            if (!k.block) unused = &k;
+        }
     }
     void* block = nullptr;
     allocateBuffer(size, &block);
-    if (block && !keptBlock && size >= KEPT_BLOCK_MINIMUM) {
-        keptBlock = block;
-        keptSize = size;
-        keptInUse = true;
-    }
+    if (block && unused) *unused = KeptBlock{block, size, true};
     return block;
 }
 
 void heapRelease(void* block) {
-    if (block && block == keptBlock) keptInUse = false;
-    else releaseBuffer(&block);
+    for (KeptBlock& k : kept)
+        if (block && k.block == block) {
+            k.inUse = false;
+            return;
+        }
+    releaseBuffer(&block);
 }
 
 StreamIo makeIo(Channel& channel) {
