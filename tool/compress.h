@@ -45,7 +45,7 @@ struct CompressedData {
 struct CompressOptions {
     unsigned threads = 1;
     size_t blockSize = 1 << 20;  // zlib
-    size_t memoryBudget = 80u << 20;
+    size_t memoryBudget = 96u << 20;   // what tasks in flight may hold
     bool storeIncompressible = true;
     bool progress = false;       // draw a bar on stderr
 };
