@@ -8,7 +8,7 @@ Payloads (scripts/bench-data.py, seeded, the same bytes on every run):
 "big" = one 256 MiB file. --quick uses a tenth of the files and a 32 MiB big
 file. Each payload is built with `pavo` and with `makensis` (Debian's `nsis`
 package, installed here when missing) at zlib and bzip2, level 9, one file per
-stream for both. Both installers then install silently into C:\\bench under
+stream for both and neither carrying an uninstaller. Both installers then install silently into C:\\bench under
 one Wine session, alternating run by run; every install is checked file by
 file against the source's SHA-256 before it counts. The table gives medians.
 

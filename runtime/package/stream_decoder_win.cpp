@@ -33,11 +33,12 @@ int writeOutput(void* context, const uint8_t* data, uint32_t n) {
 }
 
 // The large blocks of a decode (the input and output buffers, zlib's window,
-// the bzip2 decoder's 3.6 MB array) are kept from one file to the next: made
-// anew for every file, each would cost the heap a mapping, page faults and an
-// unmapping (under Wine several system calls a file).
+// the bzip2 decoder's state and its 3.6 MB array) are kept from one file to
+// the next: made anew for every file, each would cost the heap a mapping,
+// page faults and an unmapping (under Wine several system calls a file).
+// Six places: both methods' blocks, the input buffer shared.
 constexpr size_t KEPT_BLOCK_MINIMUM = 32768;
-constexpr int KEPT_BLOCKS = 4;
+constexpr int KEPT_BLOCKS = 6;
 struct KeptBlock {
     void* block;
     size_t size;
