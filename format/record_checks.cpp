@@ -222,6 +222,26 @@ int checkUninstallerImage(const uint8_t*, size_t size) {
     return size == 0 ? RECORD_TOO_SHORT : RECORD_OK;
 }
 
+int checkSoftwareEntry(const uint8_t* record, size_t size) {
+    if (size < software::ENTRIES) return RECORD_TOO_SHORT;
+    uint32_t count = getU32(record + software::COUNT);
+    if (count > (size - software::ENTRIES) / software::ENTRY_SIZE) return RECORD_BAD_COUNT;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = record + software::ENTRIES + software::ENTRY_SIZE * i;
+        uint32_t kind = getU32(e + software::KIND);
+        if (kind < SOFTWARE_TEXT || kind > SOFTWARE_NUMBER) return RECORD_BAD_VALUE;
+        uint32_t name = getU32(e + software::NAME);
+        if (name == 0) return RECORD_BAD_OFFSET;
+        int rc = checkStringField(record, size, name);
+        if (rc == RECORD_OK && softwareValueHasText(kind)) {
+            uint32_t text = getU32(e + software::DATA);
+            rc = text ? checkStringField(record, size, text) : RECORD_BAD_OFFSET;
+        }
+        if (rc != RECORD_OK) return rc;
+    }
+    return RECORD_OK;
+}
+
 int checkRecord(uint16_t type, const uint8_t* record, size_t size) {
     switch (type) {
     case RECORD_APPEARANCE: return checkAppearanceBlock(record, size);
@@ -235,6 +255,7 @@ int checkRecord(uint16_t type, const uint8_t* record, size_t size) {
     case RECORD_UNINSTALLER: return checkUninstallerImage(record, size);
     case RECORD_SCREEN_SIZES: return checkScreenSizeTable(record, size);
     case RECORD_REGISTRY_LIST: return checkRegistryList(record, size);
+    case RECORD_SOFTWARE_ENTRY: return checkSoftwareEntry(record, size);
     default: return RECORD_OK;
     }
 }

@@ -29,6 +29,7 @@ int checkItemList(const uint8_t* record, size_t size);
 int checkScreenSizeTable(const uint8_t* record, size_t size);
 int checkRegistryList(const uint8_t* record, size_t size);       // a chain of framed records
 int checkUninstallerImage(const uint8_t* record, size_t size);
+int checkSoftwareEntry(const uint8_t* record, size_t size);
 
 // Dispatches on the record type; types without a check (unknown ones) pass.
 int checkRecord(uint16_t type, const uint8_t* record, size_t size);

@@ -31,6 +31,7 @@ enum RecordType : uint16_t {
     RECORD_UNINSTALLER = 0x143F,
     RECORD_SCREEN_SIZES = 0x1444,
     RECORD_REGISTRY_LIST = 0x1445,
+    RECORD_SOFTWARE_ENTRY = 0x1448,
     END_RECORD = 0x7F7F,
 };
 
@@ -40,7 +41,9 @@ enum LogRecordType : uint16_t {
     LOG_INSTALLED_FILES = 0x1235,
     LOG_SHORTCUTS = 0x1236,
     LOG_REGISTRY_KEY = 0x1237,
+    LOG_INSTALLED_AT = 0x1239,     // the uninstaller's own path, last of an installation's records
     LOG_REGISTRY_OPTIONS = 0x123A,
+    LOG_PADDING = 0x123B,    // 0 to 7 zero bytes: keeps a signed uninstaller's table a multiple of 8
 };
 
 struct PackageRecordHeader {
@@ -67,6 +70,7 @@ namespace lang {
 constexpr size_t OPTIONS = 0;
 constexpr size_t WIZARD_OPTIONS = 2;
 constexpr size_t PRODUCT_NAME = 6;
+constexpr size_t LANGUAGE_ID = 10;      // u32: the Windows language id (0 = not said); not read by the runtime
 constexpr size_t LANGUAGE_NAME = 14;
 constexpr size_t ROOT_KEY_INDEX = 18;
 constexpr size_t REGISTRY_KEY = 22;
@@ -101,6 +105,28 @@ constexpr uint32_t INSTALL_BEFORE_FINISH = 0x20;
 constexpr uint32_t PAGE_TITLE_IN_CAPTION = 0x20000000;
 
 // The text groups and their named slots live in format/text_slots.h.
+
+// ---- SoftwareEntry (0x1448): the software list's further values ----------
+// Optional, one per package; a runtime that does not know the type skips it.
+// When a language makes the uninstall entry, the runtime writes each value
+// under its name beside "DisplayName" and "UninstallString": u32 count, then
+// count entries of ENTRY_SIZE bytes (u32 kind, u32 offset of the value's
+// name, u32 offset of its text or its number), then the texts.
+namespace software {
+constexpr size_t COUNT = 0;
+constexpr size_t ENTRIES = 4;
+constexpr size_t ENTRY_SIZE = 12;
+constexpr size_t KIND = 0, NAME = 4, DATA = 8;
+}  // namespace software
+
+enum SoftwareValueKind : uint32_t {
+    SOFTWARE_TEXT = 1,       // REG_SZ: the text as it stands
+    SOFTWARE_PATH = 2,       // REG_SZ: the text with its path variables expanded (#InstallDir#)
+    SOFTWARE_COMMAND = 3,    // REG_SZ: the UninstallString command, then the text (" /Q")
+    SOFTWARE_SIZE = 4,       // REG_DWORD: KB of the items the product keeps on disk
+    SOFTWARE_NUMBER = 5,     // REG_DWORD: the number
+};
+constexpr bool softwareValueHasText(uint32_t kind) { return kind >= SOFTWARE_TEXT && kind <= SOFTWARE_COMMAND; }
 
 // ---- AppearanceBlock (0x1435) ----------------------------------------------
 namespace appearance {

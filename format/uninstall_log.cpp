@@ -3,6 +3,9 @@
 
 #include <string.h>
 
+#include "format/install_names.h"
+#include "format/protected_keys.h"
+
 namespace {
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
@@ -22,25 +25,21 @@ LogText readText(ByteCursor& c) {
 
 bool hasNul(LogText t) { return t.length && memchr(t.at, 0, t.length) != nullptr; }
 
-// One path component: Windows strips trailing dots and spaces, so "..", ". ."
-// and "a." would not name what they say; '/' is a separator too. DBCS trail
-// bytes may be 0x5C, which only makes these checks stricter, never looser.
-bool validComponent(const char* at, size_t n) {
-    if (n == 0 || at[n - 1] == '.' || at[n - 1] == ' ') return false;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ch = static_cast<unsigned char>(at[i]);
-        if (ch < 0x20 || ch == '/' || ch == '*' || ch == '?' || ch == ':' || ch == '\\') return false;
-    }
-    return true;
+bool hasControlCharacter(LogText t) {
+    for (size_t i = 0; i < t.length; ++i)
+        if (static_cast<unsigned char>(t.at[i]) < 0x20) return true;
+    return false;
 }
 
-// Components separated by single backslashes, each valid; at least `minimum` of them.
+// Components separated by single backslashes, each one an installation may
+// create (DBCS trail bytes may be 0x5C, which only makes this stricter); at
+// least `minimum` of them.
 bool validComponents(const char* at, size_t n, int minimum) {
     int count = 0;
     size_t start = 0;
     for (size_t i = 0; i <= n; ++i) {
         if (i < n && at[i] != '\\') continue;
-        if (!validComponent(at + start, i - start)) return false;
+        if (!isInstallComponent(at + start, i - start)) return false;
         ++count;
         start = i + 1;
     }
@@ -48,28 +47,6 @@ bool validComponents(const char* at, size_t n, int minimum) {
 }
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Keys that other software shares: never removed as a whole, whatever a list says.
-const char* const PROTECTED_KEYS[] = {
-    "Software\\Classes",
-    "Software\\Microsoft",
-    "Software\\Microsoft\\Windows",
-    "Software\\Microsoft\\Windows\\CurrentVersion",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts",
-    "Software\\Microsoft\\Windows NT",
-    "Software\\Microsoft\\Windows NT\\CurrentVersion",
-    "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
-    "Software\\Policies",
-    "Software\\Wow6432Node",
-    "System\\CurrentControlSet",
-    "System\\CurrentControlSet\\Control",
-    "System\\CurrentControlSet\\Services",
-    "CLSID", "Interface", "TypeLib", "AppID", "Directory", "Folder", "Drive",
-};
 
 int countComponents(LogText key) {
     int n = 1;
@@ -133,16 +110,39 @@ int checkRegistryRecord(uint16_t type, ByteCursor c) {
     if (c.left != 0) return LOG_BAD_REGISTRY;
     if (a.action != LOG_DELETE_KEY && a.action != LOG_DELETE_VALUE) return LOG_BAD_REGISTRY;
     if (a.root < LOG_ROOT_FIRST || a.root > LOG_ROOT_LAST) return LOG_BAD_REGISTRY;
-    if (!validRegistryKey(a.root, a.key, a.action == LOG_DELETE_KEY)) return LOG_BAD_REGISTRY;
-    if (a.action == LOG_DELETE_VALUE) {
-        if (hasNul(a.value)) return LOG_BAD_REGISTRY;
-        // Empty levels are removed up to, never including, the first component.
-        if (a.depth >= uint32_t(countComponents(a.key))) return LOG_BAD_REGISTRY;
-    }
+    int kind = classifyRegistryKey(a.root, a.key.at, a.key.length);
+    if (a.action == LOG_DELETE_KEY) return kind == KEY_OWN || kind == KEY_UNINSTALL_ENTRY ? LOG_OK : LOG_BAD_REGISTRY;
+    if (kind != KEY_OWN || hasNul(a.value) || a.depth > removableKeyLevels(a.root, a.key.at, a.key.length))
+        return LOG_BAD_REGISTRY;
     return LOG_OK;
 }
 
 }  // namespace
+
+size_t certificateEntryOffset(const uint8_t* file, size_t size) {
+    if (size < 0x40 || file[0] != 'M' || file[1] != 'Z') return 0;
+    uint32_t pe = getU32(file + 0x3C);
+    if (pe > size || size - pe < 24 + 96 + 8 * 5 || memcmp(file + pe, "PE\0\0", 4) != 0) return 0;
+    if (getU16(file + pe + 20) < 96 + 8 * 5 || getU16(file + pe + 24) != 0x10B) return 0;
+    return size_t(pe) + 24 + 96 + 8 * 4;
+}
+
+size_t signatureLength(const uint8_t* file, size_t size, size_t table) {
+    // WIN_CERTIFICATE: u32 length, u16 revision, u16 type, then a DER SEQUENCE.
+    if (table > size || size - table < 8 + 2) return 0;
+    const uint8_t* der = file + table + 8;
+    if (der[0] != 0x30) return 0;
+    uint64_t content = der[1], head = 2;
+    if (content & 0x80) {
+        unsigned n = der[1] & 0x7F;
+        if (n == 0 || n > 4 || size - table < 8 + 2 + n) return 0;
+        content = 0;
+        for (unsigned i = 0; i < n; ++i) content = content << 8 | der[2 + i];
+        head += n;
+    }
+    uint64_t total = (8 + head + content + 7) & ~uint64_t(7);
+    return total <= size - table ? size_t(total) : 0;
+}
 
 size_t peImageEnd(const uint8_t* file, size_t size) {
     if (size < 0x40 || file[0] != 'M' || file[1] != 'Z') return 0;
@@ -159,11 +159,14 @@ size_t peImageEnd(const uint8_t* file, size_t size) {
         if (rawSize && uint64_t(rawAt) + rawSize > end) end = uint64_t(rawAt) + rawSize;
     }
     // A signature (certificate table, data directory 4 of a PE32 image) sits
-    // right after the sections and belongs to the image.
-    if (optionalSize >= 96 + 8 * 5 && getU16(file + pe + 24) == 0x10B) {
-        const uint8_t* dir = file + pe + 24 + 96 + 8 * 4;
-        uint32_t at = getU32(dir), length = getU32(dir + 4);
-        if (length && at == ((end + 7) & ~uint64_t(7))) end = uint64_t(at) + length;
+    // right after the sections and belongs to the image; a table that reaches
+    // beyond the signature holds the log.
+    if (size_t entry = certificateEntryOffset(file, size)) {
+        uint32_t at = getU32(file + entry), length = getU32(file + entry + 4);
+        if (length && at == ((end + 7) & ~uint64_t(7))) {
+            size_t own = signatureLength(file, size, at);
+            end = uint64_t(at) + (own && own < length ? own : length);
+        }
     }
     return end <= size ? size_t(end) : 0;
 }
@@ -185,27 +188,7 @@ int classifyLogFolder(LogText f) {
     return LOG_FOLDER_BAD;
 }
 
-bool validLogName(LogText name) { return !hasNul(name) && validComponent(name.at, name.length); }
-
-bool validRegistryKey(uint32_t root, LogText key, bool wholeTree) {
-    if (hasNul(key) || key.length == 0 || key.length >= LOG_KEY_CAPACITY) return false;
-    // Registry names may hold '/', '*', ':' and dots; only the structure matters here.
-    size_t start = 0;
-    for (size_t i = 0; i <= key.length; ++i) {
-        if (i < key.length && key.at[i] != '\\') continue;
-        if (i == start) return false;
-        for (size_t k = start; k < i; ++k)
-            if (static_cast<unsigned char>(key.at[k]) < 0x20) return false;
-        start = i + 1;
-    }
-    if (countComponents(key) < (root == LOG_ROOT_FIRST ? 1 : 2)) return false;
-    if (!wholeTree) return true;
-    for (const char* p : PROTECTED_KEYS) {
-        size_t n = strlen(p);
-        if (n == key.length && sameTextIgnoringCase(p, key.at, n)) return false;
-    }
-    return true;
-}
+bool validLogName(LogText name) { return !hasNul(name) && isInstallComponent(name.at, name.length); }
 
 bool composeLogPath(char* out, size_t capacity, const char* installFolder, LogText folder, LogText name) {
     size_t used = 0;
@@ -268,7 +251,7 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
     if (texts.bad) return LOG_BAD_TEXTS;
     out.textsRead = true;
 
-    bool inInstallation = false, registryStarted = false, shortcutsSeen = false;
+    bool inInstallation = false, registryStarted = false, shortcutsSeen = false, paddingAllowed = false;
     LogInstallation* current = nullptr;
     for (;;) {
         if (c.left < RECORD_HEADER_SIZE) return LOG_TRUNCATED;
@@ -276,7 +259,7 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
         skipBytes(c, RECORD_HEADER_SIZE);
         if (h.type == END_RECORD) {
             // The one end header is the last thing in the file.
-            if (h.size != 0 || c.left != 0) return LOG_BAD_RECORD;
+            if (h.size != 0 || c.left != 0 || inInstallation) return LOG_BAD_RECORD;
             if (!(h.flags & END_FLAG_LOG_COMPLETE) || out.installationCount == 0) return LOG_NOT_COMPLETE;
             return LOG_OK;
         }
@@ -284,6 +267,8 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
         if (h.size > c.left) return LOG_TRUNCATED;
         ByteCursor body = makeCursor(c.at, h.size);
         skipBytes(c, h.size);
+        bool mayPad = paddingAllowed;
+        paddingAllowed = false;
         switch (h.type) {
         case LOG_UNINSTALLER_PLACE:
             if (inInstallation || out.uninstallerPlace.length) return LOG_BAD_RECORD;
@@ -296,6 +281,8 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
                 return LOG_BAD_PATH;
             break;
         case LOG_INSTALLED_FILES: {
+            // Each installation ends with the record of where it put the uninstaller.
+            if (inInstallation) return LOG_BAD_RECORD;
             if (out.installationCount == MAX_LOG_INSTALLATIONS) return LOG_TOO_MANY;
             current = &out.installations[out.installationCount++];
             uint32_t count = readU32(body);
@@ -304,6 +291,7 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
             current->files = LogSection{body.at, body.left, count};
             current->shortcuts = LogSection{body.at, 0, 0};
             current->registry = LogSection{c.at, 0, 0};
+            current->installedAt = LogText{"", 0};
             if (!checkFileRecords(body, count, &out.relativeRecords)) return LOG_BAD_PATH;
             inInstallation = true;
             registryStarted = shortcutsSeen = false;
@@ -330,6 +318,22 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
             if (h.type == LOG_REGISTRY_KEY) ++current->registry.count;
             break;
         }
+        case LOG_INSTALLED_AT:
+            if (!inInstallation) return LOG_BAD_RECORD;
+            readU16(body);
+            current->installedAt = readText(body);
+            if (body.bad || body.left != 0) return LOG_TRUNCATED;
+            // Only compared with the uninstaller's own path; never a file to remove.
+            if (!current->installedAt.length || current->installedAt.length >= LOG_PATH_CAPACITY ||
+                hasControlCharacter(current->installedAt))
+                return LOG_BAD_PATH;
+            inInstallation = false;
+            paddingAllowed = true;
+            break;
+        case LOG_PADDING:
+            // Only right after an installation's sections, and less than 8 bytes.
+            if (!mayPad || h.size >= 8) return LOG_BAD_RECORD;
+            break;
         default:
             return LOG_BAD_RECORD;
         }

@@ -82,6 +82,7 @@ struct LogSection {
 
 struct LogInstallation {
     LogSection files, shortcuts, registry;
+    LogText installedAt;      // where this installation put the uninstaller (its full path)
 };
 
 struct UninstallLog {
@@ -105,9 +106,17 @@ enum LogCheck {
 };
 
 // Where the chain starts in the uninstaller's own file: the end of its PE image
-// (the last section's raw data, and an Authenticode table placed right after
-// it). 0 when the file is not a PE image that ends inside itself.
+// (the last section's raw data, and an Authenticode signature placed right
+// after it). 0 when the file is not a PE image that ends inside itself. The
+// signature's own length counts, not its table's: the installer extends the
+// table over the log, where the signature does not cover it.
 size_t peImageEnd(const uint8_t* file, size_t size);
+// Offset of a PE32 image's certificate-table entry (data directory 4: u32
+// file offset, u32 length) within the first `size` bytes, or 0.
+size_t certificateEntryOffset(const uint8_t* file, size_t size);
+// Bytes of the first signature at `table` (WIN_CERTIFICATE header and its
+// DER content, rounded up to 8), or 0 when they cannot be read there.
+size_t signatureLength(const uint8_t* file, size_t size, size_t table);
 
 // Reads and checks the whole chain; log is usable only on LOG_OK, except its
 // texts once textsRead is set, so that the invalid-log text can be shown. Every path,
@@ -123,14 +132,12 @@ bool nextRegistryAction(ByteCursor& c, LogRegistryAction& action);
 
 // Path rules, exposed for the tests and the tool.
 enum LogFolderKind { LOG_FOLDER_BAD = 0, LOG_FOLDER_RELATIVE, LOG_FOLDER_ABSOLUTE };
-// "." or ".\a\b", or "X:", "X:\a" and "\\server\share\a": no empty, "." or ".."
-// components (nor any made of dots and spaces, which Windows would shorten to
-// them), no '/', '*', '?', ':' beyond the drive, no control characters.
+// "." or ".\a\b", or "X:", "X:\a" and "\\server\share\a", every component
+// one an installation may create (format/install_names.h): no "." or "..", no
+// ':' beyond the drive.
 int classifyLogFolder(LogText folder);
 bool validLogName(LogText name);           // one component by the same rules
-// Relative to the root: at least two components, except one under HKEY_CLASSES_ROOT,
-// and never one of the system's shared keys.
-bool validRegistryKey(uint32_t root, LogText key, bool wholeTree);
+// Registry keys: format/protected_keys.h.
 
 // Joins folder and name (either may be empty) below installFolder (no trailing
 // backslash) for a relative folder; false when the result does not fit.

@@ -16,11 +16,9 @@ threads=${THREADS:-$(nproc)}
 mkdir -p "$bench"
 [ -x "$pavo" ] || { echo "no pavo at $pavo (set PAVO=...)" >&2; exit 1; }
 
+# pavo builds only with Pavo's own runtime (scripts/build.sh makes it).
 runtime=${RUNTIME:-$root/build/win32/runtime/setup_runtime.exe}
-if [ ! -f "$runtime" ]; then
-  runtime="$bench/stub_runtime.exe"
-  { printf 'MZ'; head -c 4094 /dev/zero; } > "$runtime"
-fi
+[ -f "$runtime" ] || { echo "no runtime at $runtime (run scripts/build.sh, or set RUNTIME=...)" >&2; exit 1; }
 
 # The product's files, generated once from a fixed seed (scripts/bench-data.py).
 data="$root/build/bench-data"

@@ -13,9 +13,11 @@ packages=(
   gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
   zlib1g-dev libbz2-dev googletest
   libtomlplusplus-dev libcli11-dev nlohmann-json3-dev libstb-dev
-  dpkg-dev                                  # apt-get source unpacks with dpkg-source
+  dpkg-dev                                  # apt-get source unpacks with dpkg-source, dpkg-shlibdeps for the .deb
   # the tests under Wine (scripts/wine-session.sh)
   wine wine32:i386 fonts-wine xvfb
+  # the deployment tests: signing with a throw-away certificate, the project schema
+  osslsigncode openssl python3-jsonschema
   # scripts/fuzz.sh
   clang libclang-rt-14-dev
   # scripts/bench-*.sh

@@ -13,6 +13,7 @@
 #include "tool/build_parts.h"
 #include "tool/errors.h"
 #include "tool/file_util.h"
+#include "tool/pe_image.h"
 
 namespace fs = std::filesystem;
 
@@ -21,19 +22,21 @@ namespace {
 std::string findRuntime(const Project& p, const BuildOptions& o) {
     if (!o.runtime.empty()) return o.runtime;
     if (!p.runtime.empty()) return p.runtime;
-    if (const char* env = std::getenv("PAVO_RUNTIME")) return env;
-    fs::path beside = fs::u8path(o.toolDirectory) / "setup_runtime.exe";
-    std::error_code ec;
-    if (!o.toolDirectory.empty() && fs::is_regular_file(beside, ec)) return beside.string();
-    throw ToolError(EXIT_INPUT, "no runtime: give --runtime, [build] runtime, $PAVO_RUNTIME, or put setup_runtime.exe beside pavo");
+    if (const char* env = std::getenv("PAVO_RUNTIME"); env && *env) return env;
+    std::string own = ownRuntime(o.toolDirectory);
+    if (!own.empty()) return own;
+    throw ToolError(EXIT_INPUT, "no runtime: give --runtime, [build] runtime or $PAVO_RUNTIME, or install pavo with its "
+                                "runtime (share/pavo/setup_runtime.exe beside its bin folder)");
 }
 
-// The runtime, refused when the marker after it would lie beyond its search
-// or when it holds the marker itself: it takes the first it finds as the package.
+// The runtime, refused unless it is the one this tool builds for, when the
+// marker after it would lie beyond its search, or when it holds the marker
+// itself: it takes the first it finds as the package.
 Bytes readRuntime(const std::string& runtimePath) {
-    Bytes runtime;
-    if (!readWholeFile(runtimePath, runtime) || runtime.empty())
-        throw ToolError(EXIT_INPUT, runtimePath + ": cannot read the runtime");
+    Bytes runtime = readInputFile(runtimePath, "");
+    if (std::string other = programMismatch(runtime.data(), runtime.size(), RUNTIME_IDENTITY); !other.empty())
+        throw ToolError(EXIT_INPUT, runtimePath + ": not the runtime this pavo builds for (" + RUNTIME_IDENTITY + " " +
+                                        PROGRAM_VERSION + "): it is " + other);
     if (runtime.size() > SCAN_START + SCAN_LIMIT - PACKAGE_MARKER_SIZE)
         throw ToolError(EXIT_LIMIT, runtimePath + ": the runtime is larger than 199,994 bytes; the marker after it would not be found");
     long marker = findPackageMarker(runtime.data(), runtime.size(), 0);
@@ -43,7 +46,36 @@ Bytes readRuntime(const std::string& runtimePath) {
     return runtime;
 }
 
+// The installer and its volume files never replace a file the build reads:
+// the project, the runtime, the uninstaller, a source, an image or a text.
+void checkOutputsSpareInputs(const std::string& output, const std::vector<std::string>& inputs) {
+    for (int v = 0; v < 100; ++v) {
+        fs::path out = fs::u8path(v == 0 ? output : volumeFileName(output, v));
+        std::error_code ec;
+        if (!fs::exists(out, ec)) continue;
+        for (const std::string& input : inputs)
+            if (fs::equivalent(out, fs::u8path(input), ec))
+                throw ToolError(EXIT_OUTPUT, out.string() + ": the installer would replace " + input +
+                                                 ", which the build reads");
+    }
+}
+
 }  // namespace
+
+std::string ownRuntime(const std::string& toolDirectory) {
+    std::error_code ec;
+    if (!toolDirectory.empty()) {
+        fs::path tool = fs::u8path(toolDirectory);
+        // Beside pavo (the Windows zip's old layout), then the installed layout.
+        for (const fs::path& candidate : {tool / "setup_runtime.exe", tool.parent_path() / PAVO_DATA_FOLDER / "setup_runtime.exe"})
+            if (fs::is_regular_file(candidate, ec)) return candidate.lexically_normal().string();
+    }
+#ifdef PAVO_BUILD_RUNTIME
+    // The build tree's own runtime, for pavo run from where it was built.
+    if (fs::is_regular_file(fs::u8path(PAVO_BUILD_RUNTIME), ec)) return PAVO_BUILD_RUNTIME;
+#endif
+    return "";
+}
 
 BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     BuildResult result;
@@ -53,6 +85,13 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     std::string runtimePath = findRuntime(p, o);
     Bytes runtime = readRuntime(runtimePath);
     ItemPlan plan = planItems(p, o, runtimePath, result);
+    std::vector<std::string> inputs = p.inputs;
+    inputs.push_back(p.file);
+    inputs.push_back(runtimePath);
+    if (!result.uninstaller.empty()) inputs.push_back(result.uninstaller);
+    for (const DataSource& s : plan.sources.list())
+        if (!s.path.empty()) inputs.push_back(s.path);
+    checkOutputsSpareInputs(output, inputs);
 
     unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
     CompressOptions co;
@@ -70,11 +109,11 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     for (const CompressedData& c : packed) result.storedFiles += c.stored;
     uint64_t dataLength = placeStreams(plan, packed);
 
-    Bytes records = buildRecords(p, o, plan, result);
+    Bytes records = buildRecords(p, o, plan);
     for (auto& list : plan.ruleItems) result.items += list.size();
     if (plan.carryUninstaller) ++result.items;
 
     uint64_t volumeSize = o.volumeSize ? *o.volumeSize : p.volumeSize;
-    writeInstallerFiles(output, runtime, records, data, dataLength, volumeSize, result);
+    writeInstallerFiles(output, runtime, records, data, dataLength, volumeSize, p.signing, result);
     return result;
 }

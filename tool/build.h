@@ -12,7 +12,7 @@
 
 struct BuildOptions {
     std::string output;          // empty: the project's, else setup.exe beside the project
-    std::string runtime;         // empty: the project's, $PAVO_RUNTIME, or setup_runtime.exe beside the tool
+    std::string runtime;         // empty: the project's, $PAVO_RUNTIME, or ownRuntime()
     std::string toolDirectory;   // where the runtime and the uninstaller are looked for last
     std::string uninstaller;     // empty: the project's, $PAVO_UNINSTALLER, or uninstaller.exe beside the runtime or pavo
     bool noUninstaller = false;
@@ -33,6 +33,11 @@ struct BuildResult {
 };
 
 BuildResult buildInstaller(const Project& project, const BuildOptions& options);
+
+// The runtime pavo was built with: setup_runtime.exe beside the tool, in the
+// data folder beside its bin folder (share/pavo), or in the build tree it came
+// from. Empty when none is there. The uninstaller is looked for beside it.
+std::string ownRuntime(const std::string& toolDirectory);
 
 // The payload of the uninstaller's data stream: its texts record, its place
 // below the destination and an end header.

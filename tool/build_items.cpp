@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
+#include "format/install_names.h"
 #include "format/records.h"
 #include "tool/ansi.h"
 #include "tool/build_parts.h"
 #include "tool/errors.h"
 #include "tool/file_util.h"
 #include "tool/glob.h"
+#include "tool/install_paths.h"
+#include "tool/pe_image.h"
 #include "tool/pe_version.h"
+#include "tool/signing.h"
+
+#include <random>
 
 namespace fs = std::filesystem;
 
@@ -62,16 +69,76 @@ void setShortcutStrings(ItemSpec& it, const Shortcut& group, const Shortcut& des
     it.iconIndex = group.iconIndex;
 }
 
+// The item's name below its destination, in the package's code page; a name
+// Windows would not install as it stands is refused.
+std::string itemName(const FileRule& rule, const GlobMatch& m) {
+    std::string name = m.relative;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    std::string ansiName, bad;
+    // Names on disk are UTF-8 here; the package holds code page 1252.
+    if (!utf8ToAnsi(name, ansiName, bad))
+        throw ToolError(EXIT_LIMIT, rule.place + ": file name \"" + name + "\" holds " + bad);
+    if (std::string why = containedPathFault(ansiName); !why.empty())
+        throw ToolError(EXIT_LIMIT, rule.place + ": \"" + m.path + "\" cannot be installed under its name: " + why);
+    return rule.destination.empty() ? ansiName : rule.destination + "\\" + ansiName;
+}
+
+// The longest destination among the languages that install this rule.
+size_t installFolderLength(const Project& p, const std::vector<int>& only) {
+    size_t longest = 0;
+    for (size_t li = 0; li < p.languages.size(); ++li)
+        if (only.empty() || std::find(only.begin(), only.end(), int(li)) != only.end())
+            longest = std::max(longest, referenceLength(p.languages[li].block.defaultDirectory, 0));
+    return longest;
+}
+
+// Every path an item makes, its shortcuts' included, fits INSTALL_PATH_LIMIT
+// on a standard Windows: the runtime refuses a longer one, and the log could not hold it.
+void checkInstalledLengths(const Project& p, const std::string& place, const ItemSpec& it,
+                           const std::vector<int>& languages, const Shortcut& group, const Shortcut& desktop) {
+    size_t installDir = installFolderLength(p, languages);
+    const std::string& fileName = it.strings[0];
+    size_t folder = it.destinationKind == DEST_CUSTOM ? referenceLength(it.strings[9], installDir)
+                                                      : kindFolderLength(it.destinationKind, installDir);
+    size_t slash = fileName.find_last_of('\\', fileName.size() > 1 ? fileName.size() - 2 : 0);
+    size_t name = it.destinationKind == DEST_INSTALL_PATH || slash == std::string::npos ? fileName.size()
+                                                                                         : fileName.size() - slash - 1;
+    if (it.flags & ITEM_NOT_COPIED) {
+        folder = 2;   // beside setup.exe: a drive at least
+        name = fileName.size();
+    }
+    auto check = [&](const std::string& what, size_t length) {
+        if (length > INSTALL_PATH_LIMIT) throw ToolError(EXIT_LIMIT, place + ": " + tooLongText(what, length));
+    };
+    check(fileName, folder + 1 + name);
+    for (const std::string& g : group.groups) check(g + "\\" + group.name, groupFolderLength(g) + 1 + group.name.size());
+    if (!desktop.name.empty()) check(desktop.name, DESKTOP_LENGTH + 1 + desktop.name.size());
+}
+
+// SOURCE_DATE_EPOCH: whole seconds since 1970, up to the end of the year 9999
+// (a FILETIME beyond it is no date Windows shows); anything else is refused.
+std::optional<int64_t> sourceDateEpoch() {
+    const char* text = std::getenv("SOURCE_DATE_EPOCH");
+    if (!text) return std::nullopt;
+    constexpr int64_t LAST = 253402300799;
+    int64_t v = 0;
+    bool ok = *text != 0;
+    for (const char* p = text; ok && *p; ++p) {
+        int digit = *p - '0';
+        ok = digit >= 0 && digit <= 9 && v <= (LAST - digit) / 10;
+        v = v * 10 + digit;
+    }
+    if (!ok)
+        throw ToolError(EXIT_USAGE, "SOURCE_DATE_EPOCH must be a number of seconds from 0 to 253402300799 (the end "
+                                    "of 9999), not \"" + std::string(text) + "\"");
+    return v;
+}
+
 // FILETIMEs for ITEM_SET_TIMES: SOURCE_DATE_EPOCH when set (reproducible
 // builds), else the file's last-write time; creation and access take the same
 // value, since neither can be reproduced from a source tree.
-uint64_t itemTime(const std::string& path, const std::string& place) {
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-        char* end = nullptr;
-        long long v = std::strtoll(epoch, &end, 10);
-        if (!*epoch || *end || v < 0) throw ToolError(EXIT_USAGE, "SOURCE_DATE_EPOCH must be a number of seconds");
-        return unixToFiletime(v);
-    }
+uint64_t itemTime(const std::string& path, const std::string& place, std::optional<int64_t> epoch) {
+    if (epoch) return unixToFiletime(*epoch);
     uint64_t t = 0;
     if (!fileWriteTime(path, t)) throw ToolError(EXIT_INPUT, place + ": cannot read the times of " + path);
     return t;
@@ -91,6 +158,26 @@ std::string findUninstaller(const Project& p, const BuildOptions& o, const std::
     return "";
 }
 
+// The uninstaller as the signing command leaves it, through a scratch folder.
+Bytes signedCopy(const SigningPlan& signing, const Bytes& image) {
+    std::error_code ec;
+    fs::path folder = fs::temp_directory_path(ec) / ("pavo-sign-" + std::to_string(std::random_device()()));
+    fs::create_directories(folder, ec);
+    if (ec) throw ToolError(EXIT_OUTPUT, folder.string() + ": " + ec.message());
+    struct Cleanup { fs::path f; ~Cleanup() { std::error_code e; fs::remove_all(f, e); } } cleanup{folder};
+    std::string in = (folder / "uninstaller.exe").string(), out = (folder / "uninstaller.signed.exe").string();
+    {
+        AtomicOutput file(in);
+        file.write(image);
+        file.commit();
+    }
+    signFile(signing, in, out);
+    Bytes signedImage;
+    if (!readWholeFile(out, signedImage) || signedImage.empty())
+        throw ToolError(EXIT_OUTPUT, signing.place + ": cannot read the signed uninstaller " + out);
+    return signedImage;
+}
+
 // Reads the uninstaller the build carries into the plan, or warns that there is none.
 void loadUninstaller(const Project& p, const BuildOptions& o, const std::string& runtimePath, ItemPlan& plan,
                      BuildResult& result) {
@@ -106,11 +193,15 @@ void loadUninstaller(const Project& p, const BuildOptions& o, const std::string&
         return;
     }
     Bytes& image = plan.uninstallerImage;
-    if (!readWholeFile(path, image) || image.empty()) throw ToolError(EXIT_INPUT, u.place + ": cannot read " + path);
-    // Pavo's uninstaller finds its log where its image ends; a foreign
-    // program is carried as it is.
+    image = readInputFile(path, u.place);
+    if (std::string other = programMismatch(image.data(), image.size(), UNINSTALLER_IDENTITY); !other.empty())
+        throw ToolError(EXIT_INPUT, u.place + ": " + path + ": not the uninstaller this pavo builds for (" +
+                                        UNINSTALLER_IDENTITY + " " + PROGRAM_VERSION + "): it is " + other);
+    if (!p.signing.command.empty()) image = signedCopy(p.signing, image);
+    // It finds its log where its image ends (a signature included).
     size_t imageEnd = peImageEnd(image.data(), image.size());
-    if (imageEnd && imageEnd != image.size())
+    if (imageEnd == 0) throw ToolError(EXIT_INPUT, u.place + ": " + path + ": the uninstaller's image is cut short");
+    if (imageEnd != image.size())
         throw ToolError(EXIT_INPUT, path + ": " + std::to_string(image.size() - imageEnd) +
                                         " bytes follow the uninstaller's image; it would not find its log");
     plan.carryUninstaller = true;
@@ -131,10 +222,11 @@ void planUninstallerItems(const Project& p, ItemPlan& plan) {
         item.desc.strings.assign(9, "");
         item.desc.strings[0] = u.fileName;
         setShortcutStrings(item.desc, u.group, Shortcut());
+        checkInstalledLengths(p, u.place, item.desc, {int(li)}, u.group, Shortcut());
     }
 }
 
-PlannedItem folderItem(const FileRule& rule) {
+PlannedItem folderItem(const Project& p, const FileRule& rule) {
     PlannedItem pi;
     pi.place = rule.place;
     pi.desc.flags = rule.flags;
@@ -142,28 +234,13 @@ PlannedItem folderItem(const FileRule& rule) {
     pi.desc.strings.assign(rule.kind == DEST_CUSTOM ? 10 : 9, "");
     pi.desc.strings[0] = rule.destination + "\\";
     if (rule.kind == DEST_CUSTOM) pi.desc.strings[9] = rule.customFolder;
+    checkInstalledLengths(p, rule.place, pi.desc, rule.languages, Shortcut(), Shortcut());
     return pi;
 }
 
-// The item's name below its destination, in the package's code page.
-std::string itemName(const FileRule& rule, const GlobMatch& m) {
-    std::string name = m.relative;
-    std::replace(name.begin(), name.end(), '/', '\\');
-    std::string ansiName, bad;
-    // Names on disk are UTF-8 here; the package holds code page 1252.
-    if (!utf8ToAnsi(name, ansiName, bad))
-        throw ToolError(EXIT_LIMIT, rule.place + ": file name \"" + name + "\" holds " + bad);
-    std::string full = rule.destination.empty() ? ansiName : rule.destination + "\\" + ansiName;
-    if (full.size() >= size_t(PATH_CAPACITY))
-        throw ToolError(EXIT_LIMIT, rule.place + ": \"" + full.substr(0, 40) +
-                                        "...\" is longer than a 260-character path allows");
-    return full;
-}
-
 void setVersion(const FileRule& rule, const GlobMatch& m, ItemSpec& it) {
-    Bytes image;
+    Bytes image = readInputFile(m.path, rule.place);
     PeVersion v;
-    if (!readWholeFile(m.path, image)) throw ToolError(EXIT_INPUT, rule.place + ": cannot read " + m.path);
     if (!readPeVersion(image.data(), image.size(), v))
         throw ToolError(EXIT_PROJECT, rule.place + ": " + m.path +
                                           " has no version resource, which check-version and check-language need");
@@ -172,7 +249,8 @@ void setVersion(const FileRule& rule, const GlobMatch& m, ItemSpec& it) {
     it.languageId = v.languageId;
 }
 
-PlannedItem fileItem(const FileRule& rule, const GlobMatch& m, DataSources& sources) {
+PlannedItem fileItem(const Project& p, const FileRule& rule, const GlobMatch& m, DataSources& sources,
+                     std::optional<int64_t> epoch) {
     PlannedItem pi;
     pi.place = rule.place;
     pi.sourcePath = m.path;
@@ -184,10 +262,11 @@ PlannedItem fileItem(const FileRule& rule, const GlobMatch& m, DataSources& sour
     setShortcutStrings(it, rule.group, rule.desktop);
     it.strings[8] = rule.runArguments;
     if (rule.kind == DEST_CUSTOM) it.strings[9] = rule.customFolder;
+    checkInstalledLengths(p, rule.place, it, rule.languages, rule.group, rule.desktop);
     if (!(rule.flags & ITEM_NOT_COPIED)) pi.source = sources.file(m.path, rule.method, rule.level);
     if (rule.flags & (ITEM_CHECK_VERSION | ITEM_CHECK_LANGUAGE)) setVersion(rule, m, it);
     if (rule.flags & ITEM_SET_TIMES) {
-        uint64_t t = itemTime(m.path, rule.place);
+        uint64_t t = itemTime(m.path, rule.place, epoch);
         for (int k = 0; k < 3; ++k) {
             it.times[2 * k] = uint32_t(t);
             it.times[2 * k + 1] = uint32_t(t >> 32);
@@ -196,14 +275,15 @@ PlannedItem fileItem(const FileRule& rule, const GlobMatch& m, DataSources& sour
     return pi;
 }
 
-std::vector<PlannedItem> ruleItems(const Project& p, const FileRule& rule, DataSources& sources) {
-    if (rule.folder) return {folderItem(rule)};
+std::vector<PlannedItem> ruleItems(const Project& p, const FileRule& rule, DataSources& sources,
+                                   std::optional<int64_t> epoch) {
+    if (rule.folder) return {folderItem(p, rule)};
     std::vector<GlobMatch> matches = expandGlob(p.folder, rule.pattern, rule.base, rule.place);
     if ((!rule.group.name.empty() || !rule.desktop.name.empty()) && matches.size() != 1)
         throw ToolError(EXIT_PROJECT, rule.place + ": a shortcut needs a source that matches exactly one file (\"" +
                                           rule.pattern + "\" matches " + std::to_string(matches.size()) + ")");
     std::vector<PlannedItem> out;
-    for (const GlobMatch& m : matches) out.push_back(fileItem(rule, m, sources));
+    for (const GlobMatch& m : matches) out.push_back(fileItem(p, rule, m, sources, epoch));
     return out;
 }
 
@@ -211,10 +291,11 @@ std::vector<PlannedItem> ruleItems(const Project& p, const FileRule& rule, DataS
 
 ItemPlan planItems(const Project& p, const BuildOptions& o, const std::string& runtimePath, BuildResult& result) {
     ItemPlan plan;
+    std::optional<int64_t> epoch = sourceDateEpoch();
     // The uninstaller item leads every language's list, and its data the data area.
     loadUninstaller(p, o, runtimePath, plan, result);
     planUninstallerItems(p, plan);
-    for (const FileRule& rule : p.files) plan.ruleItems.push_back(ruleItems(p, rule, plan.sources));
+    for (const FileRule& rule : p.files) plan.ruleItems.push_back(ruleItems(p, rule, plan.sources, epoch));
     return plan;
 }
 

@@ -54,11 +54,11 @@ uint64_t placeStreams(ItemPlan& plan, const std::vector<CompressedData>& packed)
 
 // ---- build_records.cpp ----
 // Every record between the marker and the end record.
-Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan, BuildResult& result);
+Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan);
 
 // ---- build_volumes.cpp ----
 // Writes the installer and its volume files under temporary names, renames
 // them, and removes volume files an earlier build left beyond them.
 void writeInstallerFiles(const std::string& output, const Bytes& runtime, const Bytes& records,
                          SpillFile& data, uint64_t dataLength, uint64_t volumeSize,
-                         BuildResult& result);
+                         const SigningPlan& signing, BuildResult& result);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "format/byte_order.h"
+#include "format/protected_keys.h"
 #include "format/record_checks.h"
 #include "format/records.h"
 #include "tool/build_parts.h"
@@ -115,19 +116,16 @@ std::vector<ItemSpec> languageItems(const Project& p, const ItemPlan& plan, size
 
 // The remembered folder: its value, then the key and the levels below the
 // first while they are empty.
-void addRememberedFolder(const LanguagePlan& ls, const LanguageBlockSpec& block, Bytes& list, BuildResult& result) {
+void addRememberedFolder(const LanguageBlockSpec& block, Bytes& list) {
     uint32_t root = ROOT_HANDLES[block.rootKeyIndex <= 3 ? block.rootKeyIndex : 1];
-    LogText key = logText(block.registryKey);
-    uint32_t levels = uint32_t(std::count(block.registryKey.begin(), block.registryKey.end(), '\\'));
-    if (validRegistryKey(root, key, false) && block.registryKey.size() < LOG_KEY_CAPACITY)
-        appendRegistryAction(list, LOG_DELETE_VALUE, root, block.registryKey, &block.registryValue, levels);
-    else
-        result.warnings.push_back(ls.place + ": the remembered folder's key \"" + block.registryKey +
-                                  "\" is not removed by the uninstaller");
+    const std::string& key = block.registryKey;
+    // The project reader refused every key that is not the product's own.
+    uint32_t levels = removableKeyLevels(root, key.data(), key.size());
+    appendRegistryAction(list, LOG_DELETE_VALUE, root, key, &block.registryValue, levels);
 }
 
 // What the uninstaller removes from the registry for language li.
-Bytes registryList(const Project& p, size_t li, const LanguageBlockSpec& block, BuildResult& result) {
+Bytes registryList(const Project& p, size_t li, const LanguageBlockSpec& block) {
     const UninstallerPlan& u = p.uninstaller;
     const LanguagePlan& ls = p.languages[li];
     Bytes list;
@@ -138,36 +136,66 @@ Bytes registryList(const Project& p, size_t li, const LanguageBlockSpec& block, 
     appendBytes(list, encodeRecord(LOG_REGISTRY_OPTIONS, header));
     if (u.removeUninstallKey && (block.options & OPTION_UNINSTALL_ENTRY)) {
         std::string key = UNINSTALL_KEY + block.productName;
-        if (!validRegistryKey(HKLM, logText(key), true))
+        if (classifyRegistryKey(HKLM, key.data(), key.size()) != KEY_UNINSTALL_ENTRY)
             throw ToolError(EXIT_PROJECT, ls.place + ": the product name \"" + block.productName +
                                               "\" does not make a registry key the uninstaller can remove");
         appendRegistryAction(list, LOG_DELETE_KEY, HKLM, key, nullptr, 0);
     }
     if (u.removeRememberedFolder && (block.options & OPTION_STORE_REGISTRY) && !block.registryKey.empty())
-        addRememberedFolder(ls, block, list, result);
+        addRememberedFolder(block, list);
     for (const RegistryRemoval& rr : u.removals)
         if (rr.languages.empty() || std::find(rr.languages.begin(), rr.languages.end(), int(li)) != rr.languages.end())
             appendRegistryAction(list, LOG_DELETE_KEY, rr.rootHandle, rr.key, nullptr, 0);
     return list;
 }
 
-void addLanguageRecords(const Project& p, const ItemPlan& plan, size_t li, RecordList& records, BuildResult& result) {
+void addLanguageRecords(const Project& p, const ItemPlan& plan, size_t li, RecordList& records) {
     LanguageBlockSpec block = p.languages[li].block;
     if (!plan.carryUninstaller && p.uninstaller.entryDefaulted) block.options &= uint8_t(~OPTION_UNINSTALL_ENTRY);
     records.add(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(block));
     records.add(RECORD_ITEM_LIST, buildItemList(languageItems(p, plan, li)));
-    if (plan.carryUninstaller) records.add(RECORD_REGISTRY_LIST, registryList(p, li, block, result));
+    if (plan.carryUninstaller) records.add(RECORD_REGISTRY_LIST, registryList(p, li, block));
+}
+
+// The software list's further values, for the languages that make the entry.
+void addSoftwareEntry(const Project& p, const ItemPlan& plan, RecordList& records) {
+    bool entry = false;
+    for (const LanguagePlan& l : p.languages) entry = entry || (l.block.options & OPTION_UNINSTALL_ENTRY);
+    if (!entry || (!plan.carryUninstaller && p.uninstaller.entryDefaulted)) return;
+    const SoftwareList& s = p.software;
+    SoftwareEntrySpec spec;
+    auto add = [&spec](uint32_t kind, const char* name, const std::string& text, uint32_t number = 0) {
+        SoftwareValueSpec v;
+        v.kind = kind;
+        v.name = name;
+        v.text = text;
+        v.number = number;
+        spec.values.push_back(v);
+    };
+    if (!s.version.empty()) add(SOFTWARE_TEXT, "DisplayVersion", s.version);
+    if (!s.publisher.empty()) add(SOFTWARE_TEXT, "Publisher", s.publisher);
+    if (!s.icon.empty()) add(SOFTWARE_PATH, "DisplayIcon", s.icon);
+    else if (plan.carryUninstaller) add(SOFTWARE_PATH, "DisplayIcon", "#InstallDir#\\" + p.uninstaller.fileName);
+    if (!s.url.empty()) add(SOFTWARE_TEXT, "URLInfoAbout", s.url);
+    add(SOFTWARE_PATH, "InstallLocation", "#InstallDir#");
+    add(SOFTWARE_SIZE, "EstimatedSize", "");
+    if (s.noModify) add(SOFTWARE_NUMBER, "NoModify", "", 1);
+    if (s.noRepair) add(SOFTWARE_NUMBER, "NoRepair", "", 1);
+    // The uninstaller is Pavo's (the build accepts no other): /Q removes the product without a question.
+    if (plan.carryUninstaller) add(SOFTWARE_COMMAND, "QuietUninstallString", " /Q");
+    records.add(RECORD_SOFTWARE_ENTRY, buildSoftwareEntry(spec));
 }
 
 }  // namespace
 
-Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan, BuildResult& result) {
+Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan) {
     RecordList records{Bytes(), p.recordMethod};
     try {
         addLookRecords(p, records);
         addTitleRecords(p, records);
-        for (size_t li = 0; li < p.languages.size(); ++li) addLanguageRecords(p, plan, li, records, result);
+        for (size_t li = 0; li < p.languages.size(); ++li) addLanguageRecords(p, plan, li, records);
         if (plan.carryUninstaller) records.add(RECORD_UNINSTALLER, plan.uninstallerImage);
+        addSoftwareEntry(p, plan, records);
         std::optional<std::pair<uint16_t, uint16_t>> preview = o.preview ? o.preview : p.preview;
         if (preview) {
             if (preview->second >= p.languages.size())

@@ -10,6 +10,7 @@
 #include "tool/build_parts.h"
 #include "tool/errors.h"
 #include "tool/file_util.h"
+#include "tool/signing.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +72,7 @@ private:
 
 void writeInstallerFiles(const std::string& output, const Bytes& runtime, const Bytes& records,
                          SpillFile& spill, uint64_t dataLength, uint64_t volumeSize,
-                         BuildResult& result) {
+                         const SigningPlan& signing, BuildResult& result) {
     std::vector<uint64_t> volumeData =
         volumeSplit(dataLength, volumeSize, volumeSize ? installerHead(runtime, records, 0).size() : 0);
     std::vector<std::unique_ptr<AtomicOutput>> files;
@@ -87,6 +88,16 @@ void writeInstallerFiles(const std::string& output, const Bytes& runtime, const 
             files.back()->write(length);
         }
         data.write(*files.back(), volumeData[v]);
+    }
+    // setup.exe is signed before anything is renamed into place; the volume
+    // files are data, not programs, and stay as they are.
+    if (!signing.command.empty()) {
+        AtomicOutput& setup = *files.front();
+        setup.close();
+        signFile(signing, setup.tempPath(), setup.tempPath() + ".signed");
+        std::error_code ec;
+        fs::rename(fs::u8path(setup.tempPath() + ".signed"), fs::u8path(setup.tempPath()), ec);
+        if (ec) throw ToolError(EXIT_OUTPUT, output + ": cannot take the signed installer: " + ec.message());
     }
     for (auto& f : files) {
         f->commit();

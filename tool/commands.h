@@ -14,6 +14,11 @@ int runVerify(const std::string& installer, std::ostream& out);
 // before writing anything) any item whose path would leave it.
 int runExtract(const std::string& installer, const std::string& folder, int language, std::ostream& out);
 
+// Writes a commented project that builds as it stands into `folder` (made
+// when missing), naming `schema` (when not empty) for TOML editors; refuses
+// to overwrite a pavo.toml.
+int runNew(const std::string& folder, const std::string& schema, std::ostream& out);
+
 // True when `name` (a package path with backslashes or slashes) stays inside
 // the folder it is written to; `why` says what is wrong otherwise.
 bool safeRelativePath(const std::string& name, std::string& why);

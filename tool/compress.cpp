@@ -19,10 +19,21 @@
 #include "format/checksum.h"
 #include "format/records.h"
 #include "tool/errors.h"
+#include "tool/file_util.h"
 
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+#include <cerrno>
 
 namespace fs = std::filesystem;
 
@@ -161,14 +172,29 @@ private:
     uLong adler_ = adler32(0, nullptr, 0);
 };
 
-// Reads a source in pieces: a file, or bytes held in memory.
+// A file written this recently may change again within one tick of a coarse
+// file-system clock without its times showing it.
+bool recentlyWritten(const FileStamp& s) {
+    using namespace std::chrono;
+    int64_t now = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    const int64_t settled = 2000000000;
+    return now - s.written < settled || now - s.changed < settled;
+}
+
+// Reads a source in pieces: a file, or bytes held in memory. A file must be
+// the one the build first looked at (`expected`), and nobody may change it
+// while it is read: finish() compares its stamp after the last byte with the
+// one before the first, and reads a file written within the last seconds a
+// second time, which must give the same bytes (by CRC-32).
 class SourceReader {
 public:
-    explicit SourceReader(const DataSource& s) : source_(s) {
-        if (!s.path.empty()) {
-            file_.open(fs::u8path(s.path), std::ios::binary);
-            if (!file_) throw ToolError(EXIT_INPUT, s.path + ": cannot read");
-        }
+    SourceReader(const DataSource& s, const FileStamp* expected) : source_(s) {
+        if (s.path.empty()) return;
+        if (!fileStamp(s.path, before_)) throw ToolError(EXIT_INPUT, s.path + ": cannot read");
+        if (expected && before_ != *expected) throw ToolError(EXIT_INPUT, changedWhileReading(s.path));
+        recent_ = recentlyWritten(before_);
+        file_.open(fs::u8path(s.path), std::ios::binary);
+        if (!file_) throw ToolError(EXIT_INPUT, s.path + ": cannot read");
     }
     size_t read(uint8_t* out, size_t n) {
         if (source_.path.empty()) {
@@ -179,17 +205,43 @@ public:
         }
         file_.read(reinterpret_cast<char*>(out), std::streamsize(n));
         if (file_.bad()) throw ToolError(EXIT_INPUT, source_.path + ": cannot read");
-        return size_t(file_.gcount());
+        size_t k = size_t(file_.gcount());
+        at_ += k;
+        if (recent_) crc_ = crc32(crc_, out, uInt(k));
+        return k;
     }
     bool atEnd() {
         if (source_.path.empty()) return at_ == source_.bytes.size();
         return file_.peek() == std::char_traits<char>::eof();
     }
+    void finish() {
+        if (source_.path.empty()) return;
+        const std::string& path = source_.path;
+        FileStamp after;
+        if (!fileStamp(path, after)) throw ToolError(EXIT_INPUT, path + ": cannot read");
+        if (after != before_ || at_ != before_.size) throw ToolError(EXIT_INPUT, changedWhileReading(path));
+        if (!recent_) return;
+        std::ifstream again(fs::u8path(path), std::ios::binary);
+        Bytes piece(READ_PIECE);
+        uLong crc = crc32(0, nullptr, 0);
+        uint64_t size = 0;
+        while (again) {
+            again.read(reinterpret_cast<char*>(piece.data()), std::streamsize(piece.size()));
+            size_t k = size_t(again.gcount());
+            crc = crc32(crc, piece.data(), uInt(k));
+            size += k;
+        }
+        if (again.bad() || !fileStamp(path, after)) throw ToolError(EXIT_INPUT, path + ": cannot read");
+        if (crc != crc_ || size != at_ || after != before_) throw ToolError(EXIT_INPUT, changedWhileReading(path));
+    }
 
 private:
     const DataSource& source_;
     std::ifstream file_;
-    size_t at_ = 0;
+    uint64_t at_ = 0;
+    FileStamp before_;
+    bool recent_ = false;
+    uLong crc_ = crc32(0, nullptr, 0);
 };
 
 // libbzip2's run-length stage, counted only: where the library, given the
@@ -355,10 +407,15 @@ public:
     }
 
     std::vector<CompressedData> run() {
+        // The first look at every file: what it must still be when it is read.
         uint64_t total = 0;
-        for (const DataSource& s : sources_) {
-            std::error_code ec;
-            total += s.path.empty() ? s.bytes.size() : fs::file_size(fs::u8path(s.path), ec);
+        stamps_.resize(sources_.size());
+        for (size_t i = 0; i < sources_.size(); ++i) {
+            const DataSource& s = sources_[i];
+            if (!s.path.empty() && !fileStamp(s.path, stamps_[i])) throw ToolError(EXIT_INPUT, s.path + ": cannot read");
+            uint64_t size = s.path.empty() ? s.bytes.size() : stamps_[i].size;
+            if (size > 0xFFFFFFFFull) throw ToolError(EXIT_LIMIT, s.path + ": files of 4 GB or more cannot be packaged");
+            total += size;
         }
         std::vector<std::thread> pool;
         pool.emplace_back([this] { guarded([this] { readAll(); }); });
@@ -446,8 +503,10 @@ private:
         result_[i].checksum = sum;
     }
 
+    const FileStamp* stampOf(size_t i) const { return sources_[i].path.empty() ? nullptr : &stamps_[i]; }
+
     void readZlib(size_t i) {
-        SourceReader reader(sources_[i]);
+        SourceReader reader(sources_[i], stampOf(i));
         uint64_t total = 0;
         uint32_t sum = 0;
         Bytes window;
@@ -471,14 +530,17 @@ private:
             size_t keep = std::min(WINDOW, t->input.size());
             window.assign(t->input.end() - long(keep), t->input.end());
             bool last = t->last;
-            if (last) settle(i, total, sum);
+            if (last) {
+                reader.finish();
+                settle(i, total, sum);
+            }
             submit(std::move(t));
             if (last) return;
         }
     }
 
     void readBzip2(size_t i) {
-        SourceReader reader(sources_[i]);
+        SourceReader reader(sources_[i], stampOf(i));
         uint64_t total = 0;
         uint32_t sum = 0;
         BzipBlockCounter counter(sources_[i].level);
@@ -495,7 +557,10 @@ private:
             t->plainLength = bytes.size();
             t->input = std::move(bytes);
             first = false;
-            if (last) settle(i, total, sum);
+            if (last) {
+                reader.finish();
+                settle(i, total, sum);
+            }
             submit(std::move(t));
         };
         for (;;) {
@@ -621,7 +686,7 @@ private:
     // A file of several tasks that did not compress, read again as it is.
     void rewriteStored(size_t i, CompressedData& c) {
         out_.truncate(c.offset);
-        SourceReader reader(sources_[i]);
+        SourceReader reader(sources_[i], stampOf(i));
         StoredWriter w(out_, c.fileSize);
         Bytes piece(READ_PIECE);
         uint64_t total = 0;
@@ -633,7 +698,8 @@ private:
             w.add(piece.data(), n);
         }
         if (total != c.fileSize || sum != c.checksum || !reader.atEnd())
-            throw ToolError(EXIT_INPUT, sources_[i].path + ": changed while the installer was built");
+            throw ToolError(EXIT_INPUT, changedWhileReading(sources_[i].path));
+        reader.finish();
         w.finish();
         c.stored = true;
     }
@@ -642,6 +708,7 @@ private:
     const CompressOptions& options_;
     DataSink& out_;
     std::vector<CompressedData> result_;
+    std::vector<FileStamp> stamps_;               // as the build first saw each file
     Bytes scratch_;                               // the reader's
     unsigned threads_;
     size_t blockSize_, maxTasks_;
@@ -667,9 +734,24 @@ private:
 
 }  // namespace
 
-SpillFile::SpillFile(const std::string& near) : path_(near + ".pavo-data") {
-    file_ = std::fopen(path_.c_str(), "w+b");
-    if (!file_) throw ToolError(EXIT_OUTPUT, path_ + ": cannot create a temporary file");
+SpillFile::SpillFile(const std::string& near) {
+    // Created exclusively, as the output is: whatever lies at a name already,
+    // a link above all, is left alone and the next name is taken.
+    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
+        path_ = near + ".pavo-data" + (attempt ? "." + std::to_string(attempt) : "");
+        int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_BINARY, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        file_ = fdopen(fd, "w+b");
+        if (!file_) {
+            ::close(fd);
+            std::remove(path_.c_str());
+            break;
+        }
+    }
+    if (!file_) throw ToolError(EXIT_OUTPUT, near + ".pavo-data: cannot create a temporary file");
 }
 
 SpillFile::~SpillFile() {

@@ -68,7 +68,7 @@ public:
     Bytes bytes;
 };
 
-// A temporary file beside the output, removed by the destructor.
+// A temporary file beside the output, made exclusively, removed by the destructor.
 class SpillFile : public DataSink {
 public:
     explicit SpillFile(const std::string& near);

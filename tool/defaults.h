@@ -8,6 +8,24 @@
 
 // Texts of groups 0 to 8 with the placeholders ${product} and ${title}.
 std::vector<std::vector<std::string>> defaultCatalogue();
+// The English uninstaller's 15 texts for a product.
+std::vector<std::string> defaultUninstallerTexts(const std::string& product);
+
+// A built-in catalogue (catalogues.cpp): English, German, French, Spanish,
+// Italian, Dutch, Portuguese; texts in UTF-8.
+struct Catalogue {
+    const char* name;          // in English
+    const char* nativeName;    // as the language names itself
+    const char* locale;        // ISO 639-1 code
+    uint16_t languageId;       // Windows language id
+    std::vector<std::vector<std::string>> (*texts)();
+    std::vector<std::string> (*uninstallerTexts)(const std::string& product);
+};
+const std::vector<const Catalogue*>& catalogues();
+// By its English or native name (any case), or by a locale such as "de" or
+// "pt-BR" (the language part decides); nullptr when there is none.
+const Catalogue* catalogueByName(const std::string& name);
+const Catalogue* catalogueByLocale(const std::string& locale);
 // The information and licence pages' long text, which the project may take
 // from a file; the default page order leaves out those whose text is empty.
 constexpr size_t PAGE_LONG_TEXT = 2;

@@ -2,13 +2,14 @@
 // before the first byte is written.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <exception>
 
 #include "format/record_checks.h"
 #include "format/records.h"
 #include "tool/ansi.h"
 #include "tool/commands.h"
 #include "tool/errors.h"
+#include "tool/file_util.h"
 #include "tool/installer_reader.h"
 #include "tool/names.h"
 
@@ -52,25 +53,35 @@ std::vector<Target> planTargets(const std::string& path, const std::string& fold
     return targets;
 }
 
-// Writes one file: the uninstaller's image first when it is the uninstaller, then its stream.
+// Writes one file: the uninstaller's image first when it is the uninstaller,
+// then its stream. It goes under a temporary name and takes its own only once
+// its size and checksum are right: a damaged or cut installer, or a missing
+// volume, leaves no partial file behind.
 void writeTarget(const Target& t, DataArea& area, const RecordInfo* uninstaller) {
     std::error_code ec;
     fs::create_directories(t.file.parent_path(), ec);
-    std::ofstream file(t.file, std::ios::binary | std::ios::trunc);
-    if (!file) throw ToolError(EXIT_OUTPUT, t.file.string() + ": cannot create");
-    if ((t.item->status & UNINSTALLER_ITEM) && uninstaller && uninstaller->decoded)
-        file.write(reinterpret_cast<const char*>(uninstaller->payload.data()), std::streamsize(uninstaller->payload.size()));
+    AtomicOutput file(t.file.string());
+    if ((t.item->status & UNINSTALLER_ITEM) && uninstaller && uninstaller->decoded) file.write(uninstaller->payload);
     uint64_t size = 0;
     uint32_t sum = 0;
     std::string error;
+    std::exception_ptr writeError;
     bool ok = decodeDataStream(
         area, t.item->dataOffset, t.item->packedSize,
-        [&](const uint8_t* d, size_t n) { file.write(reinterpret_cast<const char*>(d), std::streamsize(n)); }, size,
-        sum, error);
+        [&](const uint8_t* d, size_t n) {
+            if (writeError) return;
+            try {
+                file.write(d, n);
+            } catch (...) {
+                writeError = std::current_exception();
+            }
+        },
+        size, sum, error);
+    if (writeError) std::rethrow_exception(writeError);
     if (!ok) throw ToolError(EXIT_DAMAGED, t.file.string() + ": " + error);
     if (size != t.item->fileSize || sum != t.item->checksum)
         throw ToolError(EXIT_DAMAGED, t.file.string() + ": size or checksum differs from the item list");
-    if (!file.good()) throw ToolError(EXIT_OUTPUT, t.file.string() + ": write failed");
+    file.commit();
 }
 
 }  // namespace

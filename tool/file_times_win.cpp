@@ -1,6 +1,8 @@
-// File times and terminal detection on Windows.
+// File times, terminal detection and the tool's own folder on Windows.
 #include <windows.h>
 #include <io.h>
+
+#include <filesystem>
 
 #include "tool/file_util.h"
 
@@ -11,4 +13,30 @@ bool fileWriteTime(const std::string& path, uint64_t& filetime) {
     return true;
 }
 
+bool fileStamp(const std::string& path, FileStamp& out) {
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool ok = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!ok) return false;
+    out.size = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    uint64_t t = uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
+    out.written = out.changed = (int64_t(t) - 116444736000000000ll) * 100;
+    out.identity = uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    out.identity ^= uint64_t(info.dwVolumeSerialNumber) << 40;
+    return true;
+}
+
 bool stderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+std::string toolFolder(const char* argv0) {
+    wchar_t path[MAX_PATH * 4];
+    DWORD n = GetModuleFileNameW(nullptr, path, DWORD(sizeof path / sizeof path[0]));
+    std::error_code ec;
+    std::filesystem::path self = n > 0 && n < sizeof path / sizeof path[0]
+                                     ? std::filesystem::path(std::wstring(path, n))
+                                     : std::filesystem::absolute(std::filesystem::u8path(argv0), ec);
+    return self.parent_path().u8string();
+}

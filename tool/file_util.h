@@ -9,12 +9,39 @@
 #include "format/writer/package_writer.h"
 
 bool readWholeFile(const std::string& path, Bytes& out);
+
+// What tells one state of a file from another: its size, its write and
+// change times (nanoseconds since 1970; Windows has no change time and
+// repeats the write time) and which file it is.
+struct FileStamp {
+    uint64_t size = 0;
+    int64_t written = 0, changed = 0;
+    uint64_t identity = 0;
+    bool operator==(const FileStamp& o) const {
+        return size == o.size && written == o.written && changed == o.changed && identity == o.identity;
+    }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+bool fileStamp(const std::string& path, FileStamp& out);
+
+enum StableRead { READ_OK = 0, READ_FAILED, READ_CHANGED };
+// Reads a whole file that nobody changes meanwhile: its stamp must be the same
+// before and after (and equal `expected` when given, the state the build
+// first saw). A file written within the last seconds is read twice and must
+// read the same, since a change within one tick of a coarse file-system clock
+// leaves its times as they were.
+int readStableFile(const std::string& path, Bytes& out, const FileStamp* expected = nullptr);
+// The message for a file that changed while pavo read it.
+std::string changedWhileReading(const std::string& path);
+// readStableFile, or ToolError(EXIT_INPUT) naming `place` and the file.
+Bytes readInputFile(const std::string& path, const std::string& place, const FileStamp* expected = nullptr);
 bool readFileRange(const std::string& path, uint64_t offset, size_t length, uint8_t* out);
 bool fileSize(const std::string& path, uint64_t& size);
 
-// Writes to "<path>.pavo-tmp" beside the target; commit() renames it over the
-// target, and a destructor without commit() removes it, so a failed build
-// leaves nothing behind.
+// Writes to "<path>.pavo-tmp" (or ".pavo-tmp.1" ... when that name is taken)
+// beside the target, created exclusively; commit() renames it over the target,
+// and a destructor without commit() removes it, so a failed build leaves
+// nothing behind.
 class AtomicOutput {
 public:
     explicit AtomicOutput(std::string path);
@@ -23,12 +50,17 @@ public:
     AtomicOutput& operator=(const AtomicOutput&) = delete;
     void write(const uint8_t* data, size_t n);     // throws ToolError
     void write(const Bytes& b) { write(b.data(), b.size()); }
+    // Closes the temporary file, which may then be rewritten under its name
+    // (tempPath) before commit().
+    void close();                                  // throws ToolError
     void commit();                                 // throws ToolError
     const std::string& path() const { return path_; }
+    const std::string& tempPath() const { return temp_; }
 
 private:
     std::string path_, temp_;
     std::FILE* file_ = nullptr;
+    bool committed_ = false;
 };
 
 // Last-write time of a file as a Windows FILETIME (100 ns since 1601).
@@ -36,3 +68,5 @@ bool fileWriteTime(const std::string& path, uint64_t& filetime);
 // Unix seconds to FILETIME.
 inline uint64_t unixToFiletime(int64_t seconds) { return uint64_t(seconds + 11644473600ll) * 10000000ull; }
 bool stderrIsTerminal();
+// The folder of the running pavo executable (argv0 when the system cannot say).
+std::string toolFolder(const char* argv0);

@@ -20,8 +20,7 @@ constexpr int MAX_SIDE = 8192;
 }
 
 Bytes loadImageAsDib(const std::string& path, const std::string& place) {
-    Bytes file;
-    if (!readWholeFile(path, file)) throw ToolError(EXIT_INPUT, place + ": cannot read image \"" + path + "\"");
+    Bytes file = readInputFile(path, place);
     if (file.size() > dib::FILE_HEADER_SIZE + dib::INFO_HEADER_SIZE && file[0] == 'B' && file[1] == 'M' &&
         getU32(file.data() + dib::FILE_HEADER_SIZE) == dib::INFO_HEADER_SIZE) {
         Bytes packed(file.begin() + dib::FILE_HEADER_SIZE, file.end());

@@ -4,6 +4,7 @@
 
 #include "format/byte_order.h"
 #include "format/record_checks.h"
+#include "format/language_block.h"
 #include "format/records.h"
 #include "tool/commands.h"
 #include "tool/defaults.h"
@@ -142,6 +143,26 @@ void addLookJson(const Installer& in, json& j) {
     }
 }
 
+// The values the runtime adds to the uninstall key, by their registry names.
+json softwareJson(const Bytes& record) {
+    const uint8_t* p = record.data();
+    json j = json::object();
+    uint32_t count = getU32(p + software::COUNT);
+    for (uint32_t i = 0; i < count; ++i) {
+        size_t at = software::ENTRIES + software::ENTRY_SIZE * i;
+        std::string name = utf8Text(blockString(p, at + software::NAME));
+        uint32_t kind = getU32(p + at + software::KIND);
+        std::string text = softwareValueHasText(kind) ? utf8Text(blockString(p, at + software::DATA)) : "";
+        switch (kind) {
+        case SOFTWARE_COMMAND: j[name] = "(the uninstall command)" + text; break;
+        case SOFTWARE_SIZE: j[name] = "(KB of the installed items)"; break;
+        case SOFTWARE_NUMBER: j[name] = getU32(p + at + software::DATA); break;
+        default: j[name] = text;
+        }
+    }
+    return j;
+}
+
 }  // namespace
 
 json inspectJson(const std::string& path) {
@@ -161,6 +182,7 @@ json inspectJson(const std::string& path) {
     for (size_t i = 0; i < in.languages.size(); ++i) langs.push_back(languageJson(in.languages[i], i, area));
     j["languages"] = langs;
     if (const RecordInfo* r = in.find(RECORD_UNINSTALLER); readable(r)) j["uninstaller"] = {{"size", r->payload.size()}};
+    if (const RecordInfo* r = in.find(RECORD_SOFTWARE_ENTRY); readable(r)) j["softwareList"] = softwareJson(r->payload);
     if (const RecordInfo* r = in.find(RECORD_PREVIEW); r && r->payload.size() >= 4)
         j["preview"] = {{"page", pageName(uint8_t(getU16(r->payload.data())))}, {"language", getU16(r->payload.data() + 2)}};
     return j;

@@ -61,6 +61,7 @@ std::string recordTypeName(uint16_t type) {
     case RECORD_UNINSTALLER: return "Uninstaller";
     case RECORD_SCREEN_SIZES: return "ScreenSizeTable";
     case RECORD_REGISTRY_LIST: return "RegistryEntryList";
+    case RECORD_SOFTWARE_ENTRY: return "SoftwareEntry";
     case END_RECORD: return "End";
     default: return "unknown";
     }

@@ -2,6 +2,7 @@
 // extracts existing ones.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -20,11 +21,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string toolDirectory(const char* argv0) {
+// The version, and the runtime and uninstaller a build without options would take.
+std::string versionText(const std::string& folder) {
+    std::string text = "pavo " PAVO_VERSION;
+    const char* env = std::getenv("PAVO_RUNTIME");
+    std::string runtime = env && *env ? env : ownRuntime(folder);
+    if (runtime.empty()) return text + "\nruntime: none found (give --runtime)";
+    text += "\nruntime: " + runtime;
+    uint64_t size = 0;
+    if (fileSize(runtime, size)) text += " (" + std::to_string(size) + " bytes)";
+    fs::path uninstaller = fs::u8path(runtime).parent_path() / "uninstaller.exe";
     std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) self = fs::absolute(fs::u8path(argv0), ec);
-    return self.parent_path().string();
+    if (fs::is_regular_file(uninstaller, ec)) text += "\nuninstaller: " + uninstaller.string();
+    return text;
+}
+
+// The project file's JSON Schema: installed beside the runtime, or the source
+// tree's for pavo run where it was built. Empty when neither is there.
+std::string projectSchema(const std::string& folder) {
+    std::error_code ec;
+    std::string runtime = ownRuntime(folder);
+    fs::path installed = fs::u8path(runtime).parent_path() / "pavo-project.schema.json";
+    if (!runtime.empty() && fs::is_regular_file(installed, ec)) return installed.string();
+#ifdef PAVO_SOURCE_SCHEMA
+    if (fs::is_regular_file(fs::u8path(PAVO_SOURCE_SCHEMA), ec)) return PAVO_SOURCE_SCHEMA;
+#endif
+    return "";
 }
 
 // "welcome" or "welcome:1" (page, language).
@@ -53,7 +75,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     // Paths such as /tmp/x are arguments, not Windows-style switches, on every system.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", "pavo 0.1");
+    std::string self = toolFolder(argv[0]);
+    app.set_version_flag("--version", [&self] { return versionText(self); });
 
     CLI::App* build = app.add_subcommand("build", "build an installer from a project file");
     std::string project, output, runtime, preview, uninstaller;
@@ -62,7 +85,7 @@ int main(int argc, char** argv) {
     bool quiet = false, silent = false, noUninstaller = false;
     build->add_option("PROJECT", project, "the project file (TOML)")->required();
     build->add_option("-o,--output", output, "the installer to write (default: [build] output, or setup.exe beside the project)");
-    build->add_option("--runtime", runtime, "the runtime executable (default: [build] runtime, $PAVO_RUNTIME, or setup_runtime.exe beside pavo)");
+    build->add_option("--runtime", runtime, "the runtime executable (default: [build] runtime, $PAVO_RUNTIME, or the one pavo was installed with)");
     build->add_option("--uninstaller", uninstaller, "the uninstaller to carry (default: [uninstaller] executable, $PAVO_UNINSTALLER, or uninstaller.exe beside the runtime or pavo)");
     build->add_flag("--no-uninstaller", noUninstaller, "carry no uninstaller");
     build->add_option("--threads", threads, "compression threads (default: all cores)");
@@ -87,6 +110,9 @@ int main(int argc, char** argv) {
     extract->add_option("DIR", folder, "the folder to write into")->required();
     extract->add_option("--language", language, "the language whose items are written (default 0)");
 
+    CLI::App* fresh = app.add_subcommand("new", "write a commented project that builds as it stands");
+    fresh->add_option("DIR", folder, "the project's folder (made when missing)")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -102,7 +128,7 @@ int main(int argc, char** argv) {
             BuildOptions o;
             o.output = output;
             o.runtime = runtime;
-            o.toolDirectory = toolDirectory(argv[0]);
+            o.toolDirectory = self;
             o.uninstaller = uninstaller;
             o.noUninstaller = noUninstaller;
             o.threads = threads;
@@ -125,6 +151,7 @@ int main(int argc, char** argv) {
         if (*inspect) return runInspect(installer, json, std::cout);
         if (*verify) return runVerify(installer, std::cout);
         if (*extract) return runExtract(installer, folder, language, std::cout);
+        if (*fresh) return runNew(folder, projectSchema(self), std::cout);
     } catch (const ToolError& e) {
         std::fprintf(stderr, "pavo: %s\n", e.what());
         return e.code;

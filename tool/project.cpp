@@ -9,6 +9,7 @@
 #include "tool/errors.h"
 #include "tool/names.h"
 #include "tool/project_parts.h"
+#include "tool/signing.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +38,7 @@ LanguageDefaults readProduct(TableReader& top, Project& p) {
     d.block.productName = productAnsi;
     d.block.defaultDirectory = packagePath(*product, "default_directory",
                                            ansiText(*product, "default_directory", "#Program Files#\\" + productAnsi));
+    readSoftwareEntry(*product, p.software);
     product->finish();
     return d;
 }
@@ -69,6 +71,31 @@ FileCompression readCompression(TableReader& top, Project& p) {
     return f;
 }
 
+// [signing]: a command line split into words as a shell would, without any of
+// a shell's expansions, or an array of words.
+void readSigning(const ProjectContext& c, TableReader& top, Project& p) {
+    std::optional<TableReader> sg = top.table("signing");
+    if (!sg) return;
+    p.signing.place = placeText(c.file, sg->line(), "signing");
+    const toml::node* n = sg->node("command");
+    if (!n) sg->fail("", "[signing] needs a command");
+    if (n->is_string()) {
+        std::string why;
+        if (!splitCommandLine(n->as_string()->get(), p.signing.command, why)) sg->failAt(*n, "command", why);
+    } else if (std::optional<std::vector<std::string>> words = sg->texts("command")) {
+        p.signing.command = *words;
+    }
+    bool input = false, output = false;
+    for (const std::string& w : p.signing.command) {
+        input = input || w == "{input}";
+        output = output || w == "{output}";
+    }
+    if (p.signing.command.empty() || !input || !output)
+        sg->fail("command", "the signing command needs the words {input} and {output}");
+    if (std::optional<std::string> env = sg->text("password_env")) p.signing.passwordVariable = *env;
+    sg->finish();
+}
+
 void readPreview(TableReader& top, Project& p) {
     std::optional<TableReader> pv = top.table("preview");
     if (!pv) return;
@@ -81,7 +108,7 @@ void readPreview(TableReader& top, Project& p) {
 }  // namespace
 
 Project readProject(const std::string& path) {
-    ProjectContext c;
+    ProjectContext c{};
     c.file = path;
     std::error_code ec;
     if (!fs::is_regular_file(fs::u8path(path), ec)) throw ToolError(EXIT_INPUT, path + ": project file not found");
@@ -91,6 +118,7 @@ Project readProject(const std::string& path) {
     Project p;
     p.file = path;
     p.folder = c.folder.string();
+    c.inputs = &p.inputs;
 
     LanguageDefaults d = readProduct(top, p);
     readBuildTable(c, top, p);
@@ -111,6 +139,7 @@ Project readProject(const std::string& path) {
     }
     applyOptions(options, top, p);
     readPreview(top, p);
+    readSigning(c, top, p);
     top.finish();
     return p;
 }

@@ -71,11 +71,28 @@ struct UninstallerPlan {
     std::vector<RegistryRemoval> removals;
 };
 
+// [product]'s values for the system's software list, beside the name.
+struct SoftwareList {
+    std::string version, publisher, url;
+    std::string icon;                      // package path (path variables allowed); empty = the uninstaller's
+    bool noModify = true, noRepair = true;
+};
+
+// [signing]: the command run on the uninstaller and on setup.exe. Its words
+// are arguments as they stand ({input}, {output} and {password} replaced when
+// a whole word); it never runs through a shell.
+struct SigningPlan {
+    std::vector<std::string> command;      // empty = no signing
+    std::string passwordVariable;          // environment variable of {password}
+    std::string place;
+};
+
 struct Project {
     std::string file;                      // the project file as given
     std::string folder;                    // its folder: relative paths start here
     std::string output;                    // resolved path, empty = not given
     std::string runtime;                   // resolved path, empty = not given
+    std::vector<std::string> inputs;       // the files the project names (images, texts, programs)
     uint64_t volumeSize = 0;               // 0 = one file
     std::string title;                     // installer title (record 0x1438)
     bool writeTitle = true;
@@ -88,6 +105,8 @@ struct Project {
     std::vector<LanguagePlan> languages;
     std::vector<FileRule> files;
     UninstallerPlan uninstaller;
+    SoftwareList software;
+    SigningPlan signing;
 
     std::optional<std::pair<uint16_t, uint16_t>> preview;   // page type, language
     uint8_t recordMethod = 1;              // 0 = records stored

@@ -2,6 +2,7 @@
 // compressed, its flags, run event, shortcuts and languages.
 #include "format/records.h"
 #include "tool/errors.h"
+#include "tool/install_paths.h"
 #include "tool/names.h"
 #include "tool/project_parts.h"
 
@@ -26,9 +27,7 @@ uint32_t itemFlags(TableReader& t) {
 void readFolderEntry(TableReader& t, FileRule& r) {
     std::optional<std::string> path = t.text("path");
     if (!path || path->empty()) t.fail("", "a folder needs a path");
-    std::string p = packagePath(t, "path", toAnsi(t, "path", *path));
-    while (!p.empty() && p.back() == '\\') p.pop_back();
-    r.destination = p;
+    r.destination = containedPath(t, "path", toAnsi(t, "path", *path));
     r.flags = ITEM_FOLDER;
 }
 
@@ -37,8 +36,8 @@ void readFileEntry(TableReader& t, FileRule& r, uint8_t method, int level) {
     if (!source || source->empty()) t.fail("", "a file entry needs a source (a path or a glob)");
     r.pattern = *source;
     if (std::optional<std::string> base = t.text("base")) r.base = *base;
-    r.destination = packagePath(t, "destination", ansiText(t, "destination"));
-    while (!r.destination.empty() && r.destination.back() == '\\') r.destination.pop_back();
+    std::string destination = ansiText(t, "destination");
+    if (!destination.empty()) r.destination = containedPath(t, "destination", destination);
     r.flags = itemFlags(t);
     if (t.boolean("set_times").value_or(true)) r.flags |= ITEM_SET_TIMES;
     else r.flags &= ~uint32_t(ITEM_SET_TIMES);
@@ -59,6 +58,8 @@ void readDestinationKind(TableReader& t, FileRule& r) {
         std::optional<std::string> f = t.text("folder");
         if (!f || f->empty()) t.fail("kind", "kind \"custom\" needs a folder");
         r.customFolder = packagePath(t, "folder", toAnsi(t, "folder", *f));
+        if (std::string why = absoluteFolderFault(r.customFolder); !why.empty())
+            t.fail("folder", "\"" + r.customFolder + "\" cannot be a custom folder: " + why);
     }
 }
 

@@ -22,11 +22,28 @@ std::vector<uint8_t> pageOrder(TableReader& lt, const LanguageDefaults& d,
 }
 
 std::vector<std::string> languageUninstallerTexts(TableReader& lt, const LanguageDefaults& d,
-                                                  const std::string& product) {
+                                                  const std::string& product, const Catalogue& catalogue) {
     if (std::optional<std::vector<std::string>> texts = lt.texts("uninstaller_texts"))
         return uninstallerTexts(lt, "uninstaller_texts", *texts);
     if (!d.uninstallerTexts.empty()) return d.uninstallerTexts;
-    return uninstallerTexts(lt, "product_name", defaultUninstallerTexts(product));
+    return uninstallerTexts(lt, "product_name", catalogue.uninstallerTexts(product));
+}
+
+// The catalogue a language starts from: its locale's, else its name's, else
+// English (with no language id: the language is the project's own).
+const Catalogue& languageCatalogue(TableReader& lt, const std::string& name, uint16_t& languageId) {
+    if (std::optional<std::string> locale = lt.text("locale")) {
+        if (const Catalogue* c = catalogueByLocale(*locale)) {
+            languageId = c->languageId;
+            return *c;
+        }
+        std::string known;
+        for (const Catalogue* c : catalogues()) known += (known.empty() ? "" : ", ") + std::string(c->locale);
+        lt.fail("locale", "no built-in catalogue for \"" + *locale + "\" (one of: " + known + ")");
+    }
+    const Catalogue* c = catalogueByName(name);
+    languageId = c ? c->languageId : 0;
+    return c ? *c : *catalogues().front();
 }
 
 LanguagePlan readLanguage(const ProjectContext& c, TableReader& lt, size_t li, const LanguageDefaults& d,
@@ -34,7 +51,12 @@ LanguagePlan readLanguage(const ProjectContext& c, TableReader& lt, size_t li, c
     LanguagePlan ls;
     ls.place = placeText(c.file, lt.line(), lt.path());
     ls.block = d.block;
-    ls.block.languageName = ansiText(lt, "name", li == 0 ? "English" : "Language " + std::to_string(li));
+    // Without a name, a locale names the language as it names itself.
+    std::optional<std::string> givenName = lt.text("name");
+    std::string nameUtf8 = givenName ? *givenName : li == 0 && !lt.has("locale") ? "English" : "";
+    const Catalogue& catalogue = languageCatalogue(lt, nameUtf8, ls.block.languageId);
+    if (nameUtf8.empty()) nameUtf8 = lt.has("locale") ? catalogue.nativeName : "Language " + std::to_string(li);
+    ls.block.languageName = toAnsi(lt, "name", nameUtf8);
     for (const LanguagePlan& other : earlier)
         if (other.block.languageName == ls.block.languageName)
             lt.fail("name", "two languages are named \"" + ls.block.languageName + "\"");
@@ -45,7 +67,7 @@ LanguagePlan readLanguage(const ProjectContext& c, TableReader& lt, size_t li, c
     std::string langTitle = d.titleUtf8;
     if (std::optional<std::string> tt = lt.text("title")) langTitle = *tt;
 
-    std::vector<std::vector<std::string>> groups = defaultCatalogue();
+    std::vector<std::vector<std::string>> groups = catalogue.texts();
     std::optional<std::string> licence = lt.text("licence_file");
     std::optional<std::string> information = lt.text("information_file");
     if (licence) groups[GROUP_LICENCE][PAGE_LONG_TEXT] = readTextFile(c, lt, "licence_file", *licence);
@@ -55,7 +77,7 @@ LanguagePlan readLanguage(const ProjectContext& c, TableReader& lt, size_t li, c
     ls.block.pageOrder = pageOrder(lt, d, groups);
     finishTexts(lt, groups, langProduct, langTitle);
     ls.block.groups = groups;
-    ls.uninstallerTexts = languageUninstallerTexts(lt, d, langProduct);
+    ls.uninstallerTexts = languageUninstallerTexts(lt, d, langProduct, catalogue);
     lt.finish();
     return ls;
 }

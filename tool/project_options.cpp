@@ -39,6 +39,10 @@ void readRemember(TableReader& top, LanguageBlockSpec& base) {
         remember->fail("", "an INI place needs ini_file, ini_section and ini_key together");
     if (!base.registryValue.empty() && base.registryKey.empty())
         remember->fail("registry_value", "a registry value needs a registry_key");
+    if (!base.registryKey.empty()) {
+        if (std::string why = registryKeyFault(ROOT_HANDLES[base.rootKeyIndex], base.registryKey, true); !why.empty())
+            remember->fail("registry_key", why);
+    }
     remember->finish();
 }
 

@@ -14,6 +14,7 @@
 struct ProjectContext {
     std::string file;       // as given
     std::filesystem::path folder;
+    std::vector<std::string>* inputs;   // every file inputFile() named
 };
 
 // ---- values (project_values.cpp) ----
@@ -23,6 +24,12 @@ std::string toAnsi(const TableReader& t, const std::string& key, const std::stri
 std::string ansiText(TableReader& t, const std::string& key, const std::string& fallback = "");
 // A Windows path component of the package: backslashes, at most 259 characters.
 std::string packagePath(TableReader& t, const std::string& key, const std::string& value);
+// A package path below its folder that keeps the installation's name rules
+// (tool/install_paths.h), or an error at the key; trailing backslashes dropped.
+std::string containedPath(TableReader& t, const std::string& key, const std::string& value);
+// Empty when the uninstaller may remove `key` (or, for the remembered folder,
+// a value in it and its empty levels: format/protected_keys.h); else why not.
+std::string registryKeyFault(uint32_t rootHandle, const std::string& key, bool remembered);
 uint32_t colour(TableReader& t, const std::string& key, uint32_t fallback);
 std::string resolvePath(const ProjectContext& c, const std::string& p);
 // A file the project names: it must exist now.
@@ -32,6 +39,9 @@ Bytes fontFrom(TableReader& parent, const std::string& key, const std::string& f
                bool italic);
 Shortcut shortcut(TableReader& parent, const std::string& key, bool program);
 std::vector<int> languageFilter(TableReader& t, const std::vector<LanguagePlan>& languages);
+
+// [product]'s software-list values: version, publisher, url, icon, no_modify, no_repair.
+void readSoftwareEntry(TableReader& product, SoftwareList& software);
 
 // ---- options and the remembered folder (project_options.cpp) ----
 // [options] as written: what it leaves unset follows from the rest of the project.
@@ -75,4 +85,3 @@ void readFileRules(const ProjectContext& c, TableReader& top, Project& p, uint8_
 std::vector<std::string> readUninstaller(const ProjectContext& c, std::optional<TableReader>& un, UninstallerPlan& u);
 void readRegistryRemovals(TableReader& un, Project& p);
 std::vector<std::string> uninstallerTexts(TableReader& t, const std::string& key, const std::vector<std::string>& texts);
-std::vector<std::string> defaultUninstallerTexts(const std::string& product);

@@ -1,11 +1,12 @@
 // The typed values of the project file: texts in the package's code page,
 // package paths, colours, input files, fonts, shortcuts, language filters.
-#include <fstream>
-#include <sstream>
-
+#include "format/protected_keys.h"
 #include "format/records.h"
 #include "tool/ansi.h"
 #include "tool/errors.h"
+#include "tool/file_util.h"
+#include "tool/install_paths.h"
+#include "tool/names.h"
 #include "tool/project_parts.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,31 @@ std::string packagePath(TableReader& t, const std::string& key, const std::strin
     return p;
 }
 
+std::string containedPath(TableReader& t, const std::string& key, const std::string& value) {
+    std::string p = packagePath(t, key, value);
+    while (!p.empty() && p.back() == '\\') p.pop_back();
+    if (std::string why = containedPathFault(p); !why.empty())
+        t.fail(key, "\"" + p + "\" cannot be installed: " + why + "; a path below the destination has no \"..\", "
+                    "drive or leading backslash");
+    return p;
+}
+
+std::string registryKeyFault(uint32_t rootHandle, const std::string& key, bool remembered) {
+    int kind = classifyRegistryKey(rootHandle, key.data(), key.size());
+    if (kind == KEY_OWN) return "";
+    std::string name = "\"" + ROOT_NAMES[rootHandle & 3] + "\\" + key + "\"";
+    std::string why = kind == KEY_MALFORMED
+        ? name + " is not a key the uninstaller can remove: empty levels, a leading or final backslash, a control "
+                 "character, or 1024 characters or more"
+        : kind == KEY_UNINSTALL_ENTRY
+        ? name + " is a software-list entry: the product's own goes with remove_uninstall_key, another's never"
+        : name + " is the system's or shared by programs (HKU, everything outside Software, Software\\Microsoft, "
+                 "Policies, Clients, and in HKCR or Software\\Classes the extensions, the file types such as "
+                 "txtfile and the shared classes such as CLSID)";
+    return remembered ? why + "; the installer would write the folder into it and the uninstaller delete it"
+                      : why + "; the uninstaller never removes it";
+}
+
 uint32_t colour(TableReader& t, const std::string& key, uint32_t fallback) {
     std::optional<std::string> v = t.text(key);
     if (!v) return fallback;
@@ -55,16 +81,17 @@ std::string inputFile(const ProjectContext& c, TableReader& t, const std::string
     std::string full = resolvePath(c, p);
     std::error_code ec;
     if (!fs::is_regular_file(full, ec)) t.fail(key, "file \"" + p + "\" not found", EXIT_INPUT);
+    c.inputs->push_back(full);
     return full;
 }
 
 std::string readTextFile(const ProjectContext& c, TableReader& t, const std::string& key, const std::string& p) {
     std::string full = inputFile(c, t, key, p);
-    std::ifstream in(full, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!in.good() && !in.eof()) t.fail(key, "cannot read \"" + p + "\"", EXIT_INPUT);
-    std::string text = ss.str();
+    Bytes bytes;
+    int rc = readStableFile(full, bytes);
+    if (rc == READ_CHANGED) t.fail(key, changedWhileReading(full), EXIT_INPUT);
+    if (rc != READ_OK) t.fail(key, "cannot read \"" + p + "\"", EXIT_INPUT);
+    std::string text(bytes.begin(), bytes.end());
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     // Rich-text positions count a line break as one character.
     return replaceAll(text, "\r\n", "\n");
@@ -92,14 +119,22 @@ Shortcut shortcut(TableReader& parent, const std::string& key, bool program) {
     std::optional<std::string> name = t->text("name");
     if (!name || name->empty()) t->fail("name", "a shortcut needs a name");
     s.name = packagePath(*t, "name", toAnsi(*t, "name", *name));
-    if (s.name.find('\\') != std::string::npos) t->fail("name", "a shortcut name is a file name, without folders");
     if (s.name.find('.') == std::string::npos) s.name += ".lnk";
+    if (std::string why = fileNameFault(s.name); !why.empty())
+        t->fail("name", "\"" + s.name + "\" cannot be a shortcut's name: " + why);
     s.arguments = ansiText(*t, "arguments");
     s.icon = packagePath(*t, "icon", ansiText(*t, "icon"));
     if (program) {
         for (const std::string& g : t->texts("groups").value_or(std::vector<std::string>{})) {
             std::string group = packagePath(*t, "groups", toAnsi(*t, "groups", g));
             if (group.find(';') != std::string::npos) t->fail("groups", "a group name cannot hold \";\"");
+            std::string special = group;
+            for (char& c : special) c = char(tolower(static_cast<unsigned char>(c)));
+            // Anything else is a folder below Programs, and must stay there.
+            if (special != "#start menu#" && special != "#startup#") {
+                if (std::string why = containedPathFault(group); !why.empty())
+                    t->fail("groups", "\"" + group + "\" is not a folder below the Start menu's Programs: " + why);
+            }
             s.groups.push_back(group);
         }
         s.iconIndex = uint16_t(t->integer("icon_index", 0, 65535).value_or(0));
@@ -118,4 +153,20 @@ std::vector<int> languageFilter(TableReader& t, const std::vector<LanguagePlan>&
         out.push_back(found);
     }
     return out;
+}
+
+void readSoftwareEntry(TableReader& product, SoftwareList& software) {
+    const std::pair<const char*, std::string*> texts[] = {
+        {"version", &software.version}, {"publisher", &software.publisher}, {"url", &software.url}, {"icon", &software.icon}};
+    for (const auto& t : texts) {
+        *t.second = ansiText(product, t.first);
+        if (t.second->size() > 259) product.fail(t.first, "a software-list value holds at most 259 characters", EXIT_LIMIT);
+    }
+    // A file below the destination, unless it names a variable or a drive.
+    std::string& icon = software.icon;
+    icon = replaceAll(icon, "/", "\\");
+    if (!icon.empty() && icon[0] != '#' && icon.find(':') == std::string::npos) icon = "#InstallDir#\\" + icon;
+    if (icon.size() > 259) product.fail("icon", "the icon's path holds at most 259 characters", EXIT_LIMIT);
+    software.noModify = product.boolean("no_modify").value_or(true);
+    software.noRepair = product.boolean("no_repair").value_or(true);
 }

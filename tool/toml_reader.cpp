@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tool/errors.h"
+#include "tool/project_keys.h"
 
 int nodeLine(const toml::node& node) { return int(node.source().begin.line); }
 
@@ -17,9 +18,20 @@ std::string TableReader::keyPath(const std::string& key) const {
     return path_.empty() ? key : path_ + "." + key;
 }
 
-bool TableReader::has(const std::string& key) const { return table_->contains(key); }
+// A reader asking for a key the key table lacks is pavo's own fault: the
+// schema, built from the table, would not know the key either.
+void TableReader::known(const std::string& key) const {
+    if (!knownProjectKey(path_, key))
+        throw ToolError(EXIT_INTERNAL, keyPath(key) + ": this key is missing from pavo's key table; this is a fault of pavo");
+}
+
+bool TableReader::has(const std::string& key) const {
+    known(key);
+    return table_->contains(key);
+}
 
 const toml::node* TableReader::node(const std::string& key) {
+    known(key);
     const toml::node* n = table_->get(key);
     if (n) used_.push_back(key);
     return n;

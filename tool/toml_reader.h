@@ -43,6 +43,7 @@ public:
     void finish() const;
 
 private:
+    void known(const std::string& key) const;
     const toml::table* table_;
     std::string path_;
     const std::string* file_;

@@ -1,23 +1,12 @@
 // [uninstaller]: whether Pavo's uninstaller is carried, its name and shortcut,
 // its texts, and the registry keys it removes.
 #include "format/uninstall_log.h"
+#include "tool/defaults.h"
 #include "tool/errors.h"
 #include "tool/names.h"
 #include "tool/project_parts.h"
 
 namespace {
-
-// The uninstaller's place below the destination: components the log reader accepts.
-bool validPlace(const std::string& place) {
-    size_t start = 0;
-    for (size_t i = 0; i <= place.size(); ++i) {
-        if (i < place.size() && place[i] != '\\') continue;
-        std::string part = place.substr(start, i - start);
-        if (!validLogName(LogText{part.data(), uint16_t(part.size())})) return false;
-        start = i + 1;
-    }
-    return !place.empty();
-}
 
 RegistryRemoval readRegistryRemoval(TableReader& r, const std::vector<LanguagePlan>& languages) {
     RegistryRemoval rr;
@@ -25,10 +14,7 @@ RegistryRemoval readRegistryRemoval(TableReader& r, const std::vector<LanguagePl
     std::optional<std::string> key = r.text("key");
     if (!key || key->empty()) r.fail("", "a registry removal needs a key");
     rr.key = toAnsi(r, "key", *key);
-    if (!validRegistryKey(rr.rootHandle, LogText{rr.key.data(), uint16_t(rr.key.size())}, true) ||
-        rr.key.size() >= LOG_KEY_CAPACITY)
-        r.fail("key", "the uninstaller removes keys of at least two levels (one under HKCR), never a key "
-                      "the system shares such as Software\\Microsoft, and without empty levels");
+    if (std::string why = registryKeyFault(rr.rootHandle, rr.key, false); !why.empty()) r.fail("key", why);
     rr.languages = languageFilter(r, languages);
     r.finish();
     return rr;
@@ -42,8 +28,7 @@ std::vector<std::string> readUninstaller(const ProjectContext& c, std::optional<
     u.required = u.present;
     u.place = placeText(c.file, un->line(), "uninstaller");
     if (std::optional<std::string> exe = un->text("executable")) u.executable = inputFile(c, *un, "executable", *exe);
-    u.fileName = packagePath(*un, "name", ansiText(*un, "name", u.fileName));
-    if (!validPlace(u.fileName)) un->fail("name", "the uninstaller's name is a path below the destination, without \"..\\\" or a drive");
+    u.fileName = containedPath(*un, "name", ansiText(*un, "name", u.fileName));
     u.group = shortcut(*un, "shortcut", true);
     u.removeUninstallKey = un->boolean("remove_uninstall_key").value_or(true);
     u.removeRememberedFolder = un->boolean("remove_remembered_folder").value_or(true);

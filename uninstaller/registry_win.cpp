@@ -2,6 +2,7 @@
 // counts and font entries.
 #include <windows.h>
 
+#include "format/protected_keys.h"
 #include "runtime/base/font_name.h"
 #include "uninstaller/uninstaller.h"
 
@@ -75,6 +76,35 @@ void deleteValue(const LogRegistryAction& a, char* key) {
     }
 }
 
+// A software-list entry is this product's only while it names this very
+// uninstaller: another product's, or a later installation's elsewhere, stays.
+bool namesThisUninstaller(const char* key) {
+    HKEY opened;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return false;
+    char command[MAX_PATH + 2];
+    DWORD type = 0, size = sizeof command - 1;
+    LONG rc = RegQueryValueExA(opened, "UninstallString", nullptr, &type, reinterpret_cast<BYTE*>(command), &size);
+    RegCloseKey(opened);
+    if (rc != ERROR_SUCCESS || type != REG_SZ) return false;
+    command[size < sizeof command ? size : sizeof command - 1] = 0;
+    char* path = command;
+    size_t n = strlen(path);
+    if (n >= 2 && path[0] == '"' && path[n - 1] == '"') {
+        path[n - 1] = 0;
+        ++path;
+    }
+    if (lstrcmpiA(path, uninstaller.selfPath) == 0) return true;
+    // Long and short names of the same file.
+    char named[MAX_PATH], self[MAX_PATH];
+    DWORD a = GetShortPathNameA(path, named, MAX_PATH), b = GetShortPathNameA(uninstaller.selfPath, self, MAX_PATH);
+    return a && a < MAX_PATH && b && b < MAX_PATH && lstrcmpiA(named, self) == 0;
+}
+
+void deleteKey(const LogRegistryAction& a, const char* key) {
+    if (classifyRegistryKey(a.root, a.key.at, a.key.length) == KEY_UNINSTALL_ENTRY && !namesThisUninstaller(key)) return;
+    if (!deleteKeyTree(rootKey(a.root), key, 0)) ++uninstaller.failures;
+}
+
 const char* bareName(const char* path) {
     const char* name = path;
     for (const char* p = path; *p; p = CharNextA(p))
@@ -99,7 +129,7 @@ void removeRegistryEntries(const LogInstallation& installation) {
     char key[LOG_KEY_CAPACITY];
     while (nextRegistryAction(c, a)) {
         if (copyText(key, sizeof key, a.key)) {
-            if (a.action == LOG_DELETE_KEY && !deleteKeyTree(rootKey(a.root), key, 0)) ++uninstaller.failures;
+            if (a.action == LOG_DELETE_KEY) deleteKey(a, key);
             if (a.action == LOG_DELETE_VALUE) deleteValue(a, key);
         }
         stepProgress();

@@ -58,6 +58,17 @@ void longForm(const char* path, char* out) {
     }
 }
 
+// The path an installation recorded for the uninstaller, in its long form,
+// is the uninstaller's own (also in its long form).
+bool standsWhereInstalled(const char* self, LogText recorded) {
+    char path[MAX_PATH], full[MAX_PATH];
+    if (recorded.length >= MAX_PATH) return false;
+    memcpy(path, recorded.at, recorded.length);
+    path[recorded.length] = 0;
+    longForm(path, full);
+    return lstrcmpiA(full, self) == 0;
+}
+
 bool sameBytes(const char* path) {
     uint8_t* other = nullptr;
     DWORD size = 0;
@@ -80,6 +91,10 @@ int loadLog(const char* originalPath) {
     u.installFolder[0] = 0;
     char original[MAX_PATH];
     longForm(originalPath, original);
+    // A copy anywhere else would take that folder's files for the product's:
+    // it removes nothing.
+    for (int i = 0; i < u.log.installationCount; ++i)
+        if (!standsWhereInstalled(original, u.log.installations[i].installedAt)) return EXIT_INVALID_LOG;
     if (u.log.uninstallerPlace.length && !installFolderFromPlace(u.installFolder, MAX_PATH, original, u.log.uninstallerPlace))
         u.installFolder[0] = 0;
     // "." records are relative to the folder the uninstaller was installed in;

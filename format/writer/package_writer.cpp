@@ -113,6 +113,7 @@ Bytes buildLanguageBlock(const LanguageBlockSpec& desc) {
     out[lang::OPTIONS] = desc.options;
     putU32(out.data() + lang::WIZARD_OPTIONS, desc.wizardOptions);
     putU32(out.data() + lang::ROOT_KEY_INDEX, desc.rootKeyIndex);
+    putU32(out.data() + lang::LANGUAGE_ID, desc.languageId);
 
     const std::pair<size_t, const std::string*> strings[] = {
         {lang::PRODUCT_NAME, &desc.productName},   {lang::LANGUAGE_NAME, &desc.languageName},
@@ -227,6 +228,22 @@ Bytes buildPreviewRecord(uint16_t pageType, uint16_t language) {
     Bytes out;
     appendU16(out, pageType);
     appendU16(out, language);
+    return out;
+}
+
+Bytes buildSoftwareEntry(const SoftwareEntrySpec& desc) {
+    Bytes out(software::ENTRIES + software::ENTRY_SIZE * desc.values.size(), 0);
+    putU32(out.data() + software::COUNT, sizeU32(desc.values.size()));
+    for (size_t i = 0; i < desc.values.size(); ++i) {
+        const SoftwareValueSpec& v = desc.values[i];
+        size_t at = software::ENTRIES + software::ENTRY_SIZE * i;
+        putU32(out.data() + at + software::KIND, v.kind);
+        putU32(out.data() + at + software::NAME, sizeU32(out.size()));
+        appendString(out, v.name);
+        bool text = softwareValueHasText(v.kind);
+        putU32(out.data() + at + software::DATA, text ? sizeU32(out.size()) : v.number);
+        if (text) appendString(out, v.text);
+    }
     return out;
 }
 

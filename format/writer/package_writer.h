@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "format/records.h"
+
 using Bytes = std::vector<uint8_t>;
 
 void appendU8(Bytes& out, uint8_t v);
@@ -30,6 +32,7 @@ struct LanguageBlockSpec {
     uint8_t options = 0;
     uint32_t wizardOptions = 0;
     std::string productName, languageName;
+    uint16_t languageId = 0;                    // Windows language id, 0 = not said
     uint32_t rootKeyIndex = 1;
     std::string registryKey, registryValue;     // empty = absent (offset 0)
     std::string defaultDirectory;
@@ -75,6 +78,16 @@ Bytes buildTitleStyle(const TitleStyleSpec& desc);
 
 Bytes buildScreenSizeTable(const std::vector<std::pair<uint32_t, uint32_t>>& sizes);
 Bytes buildPreviewRecord(uint16_t pageType, uint16_t language);
+
+struct SoftwareValueSpec {
+    uint32_t kind = SOFTWARE_TEXT;              // SoftwareValueKind
+    std::string name, text;                     // of the kinds with a text
+    uint32_t number = 0;                        // of SOFTWARE_NUMBER
+};
+struct SoftwareEntrySpec {
+    std::vector<SoftwareValueSpec> values;
+};
+Bytes buildSoftwareEntry(const SoftwareEntrySpec& desc);
 Bytes buildPanelImageList(const std::vector<Bytes>& dibs);   // an empty DIB = absent image
 // An uncompressed BI_RGB packed DIB; pixels = rows as stored (bottom-up, padded),
 // or empty for zero rows of the right size. biClrUsed = palette.size(); an empty

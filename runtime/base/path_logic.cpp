@@ -1,31 +1,11 @@
-// Portable path decisions: which names an item may use, temporary names,
-// folder levels, drive roots.
+// Portable path decisions: temporary names, folder levels, drive roots.
 #include "runtime/base/path_logic.h"
 
 #include <string.h>
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Characters no Windows file name holds; ':' would also name a drive or a
-// stream. All lie below 0x40, so none is the trail byte of a DBCS character.
-bool isForbidden(char c) {
-    if (static_cast<unsigned char>(c) < 32) return true;
-    for (const char* f = ":*?\"<>"; *f; ++f)
-        if (c == *f) return true;
-    return false;
-}
-
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-// Windows drops trailing dots and spaces, so such a component names its parent
-// or the folder itself.
-bool onlyDotsAndSpaces(const char* from, const char* to) {
-    for (const char* p = from; p < to; ++p)
-        if (*p != '.' && *p != ' ') return false;
-    return true;
-}
 
 }  // namespace
 
@@ -34,26 +14,6 @@ const char* lastComponent(const char* path) {
     for (const char* p = path; *p; ++p)
         if (*p == '\\') last = p + 1;
     return last;
-}
-
-bool isContainedPath(const char* path) {
-    if (!path[0] || isSeparator(path[0])) return false;
-    const char* start = path;
-    for (const char* p = path;; ++p) {
-        if (*p && isForbidden(*p)) return false;
-        if (*p && !isSeparator(*p)) continue;
-        if (p == start) return *p == 0;   // empty: only after a final separator
-        if (onlyDotsAndSpaces(start, p)) return false;
-        if (*p == 0) return true;
-        start = p + 1;
-    }
-}
-
-bool isPlainFileName(const char* name, bool allowEmpty) {
-    if (!name[0]) return allowEmpty;
-    for (const char* p = name; *p; ++p)
-        if (isSeparator(*p) || isForbidden(*p)) return false;
-    return !onlyDotsAndSpaces(name, name + strlen(name));
 }
 
 bool replaceExtension(char* path, size_t capacity, const char* extension) {

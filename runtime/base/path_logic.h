@@ -1,5 +1,5 @@
-// Portable path decisions: which names an item may use, the temporary file's
-// name, the levels of a folder chain, the drive root.
+// Portable path decisions: the temporary file's name, the levels of a folder
+// chain, the drive root. Which names an item may use: format/install_names.h.
 #pragma once
 #include <stddef.h>
 
@@ -7,16 +7,6 @@
 
 // The text after the last backslash (all of it when there is none).
 const char* lastComponent(const char* path);
-
-// A relative path that stays inside the folder it is appended to: no leading
-// separator, none of the characters a file name cannot hold (':' included, so
-// no drive) and no component of dots and spaces only ("." and ".."). '/'
-// counts as a separator, as Windows reads it. A final separator (a folder
-// item) is allowed; empty components elsewhere are not.
-bool isContainedPath(const char* path);
-// A single file name for the kinds that use only the last component: no separator,
-// none of those characters, and not dots and spaces only. Empty only when allowEmpty.
-bool isPlainFileName(const char* name, bool allowEmpty);
 
 // Replaces everything from the last '.' of the last component by extension, or
 // appends it when the component has none; false when it would not fit.

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "format/install_names.h"
 #include "format/records.h"
 #include "runtime/base/buffers.h"
 #include "runtime/engine/engine.h"
@@ -134,7 +135,7 @@ int resolveDestination(const uint8_t* item) {
     bool safe;
     if (kind == DEST_INSTALL_PATH) {
         name = fileName;
-        safe = (folderItem && !fileName[0]) || isContainedPath(fileName);
+        safe = (folderItem && !fileName[0]) || isContainedPath(fileName, folderItem);
     } else {
         safe = isPlainFileName(name, folderItem);
     }
@@ -160,8 +161,9 @@ int resolveDestination(const uint8_t* item) {
     }
     // Without its folder the path would be relative to wherever the process stands.
     if (!work[0]) return 0;
+    // A longer path could not be logged for the uninstaller (INSTALL_PATH_LIMIT).
     appendBackslash(work, WORK_PATH_CAPACITY);
-    if (!appendText(work, WORK_PATH_CAPACITY, name)) {
+    if (!appendText(work, PATH_CAPACITY, name)) {
         lastFault = MSG_CANNOT_CREATE;
         work[PATH_CAPACITY - 1] = 0;   // kept for the report, cut
         return 0;
@@ -211,7 +213,9 @@ int createFolderChain(const char* path) {
     }
     auto enter = [&](const char* folder) {
         if (SetCurrentDirectoryA(folder)) return true;
-        return CreateDirectoryA(folder, nullptr) && SetCurrentDirectoryA(folder);
+        if (!CreateDirectoryA(folder, nullptr)) return false;
+        journalRecord(JOURNAL_FOLDER, 0, folder);
+        return SetCurrentDirectoryA(folder) != 0;
     };
     if (end < 0) {
         copyText(level, PATH_CAPACITY, copy);

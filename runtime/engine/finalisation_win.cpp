@@ -37,6 +37,46 @@ void setText(HKEY key, const char* name, const char* text, bool withTerminator) 
                    DWORD(strlen(text) + (withTerminator ? 1 : 0)));
 }
 
+// KB of the files the product keeps on disk: those installed now and those
+// it kept, not folders, nor files that stay beside the package.
+DWORD estimatedSizeKb() {
+    DWORD kb = 0;
+    const uint8_t* end = itemListEnd();
+    const uint8_t* entry = firstItem();
+    for (uint32_t i = 0; i < state.currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
+        uint32_t flags = itemFlags(entry);
+        if ((flags & ITEM_FOLDER) || (flags & (ITEM_NOT_COPIED | ITEM_KEPT_EXISTING)) == ITEM_NOT_COPIED) continue;
+        kb += (itemFileSize(entry) + 1023) >> 10;
+    }
+    return kb;
+}
+
+// The software entry's further values, as the package names them.
+void addSoftwareValues(HKEY key, const char* command) {
+    const uint8_t* record = state.softwareEntryData;
+    if (!record) return;
+    uint32_t count = getU32(record + software::COUNT);
+    for (uint32_t i = 0; i < count; ++i) {
+        size_t at = software::ENTRIES + software::ENTRY_SIZE * i;
+        const char* name = blockString(record, at + software::NAME);
+        const char* text = blockString(record, at + software::DATA);
+        DWORD number = getU32(record + at + software::DATA);
+        char value[KEY_CAPACITY];
+        switch (getU32(record + at + software::KIND)) {
+        case SOFTWARE_TEXT: copyTruncated(value, sizeof value, text); break;
+        case SOFTWARE_PATH: expandPathVariables(value, text, PATH_CAPACITY); break;
+        case SOFTWARE_COMMAND:
+            if (!copyText(value, sizeof value, command) || !appendText(value, sizeof value, text)) continue;
+            break;
+        case SOFTWARE_SIZE: number = estimatedSizeKb(); [[fallthrough]];
+        default:
+            RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+            continue;
+        }
+        setText(key, name, value, false);
+    }
+}
+
 // DisplayName and UninstallString under the product's uninstall key.
 void addUninstallEntry() {
     const char* product = languageString(lang::PRODUCT_NAME);
@@ -51,6 +91,7 @@ void addUninstallEntry() {
     if (RegCreateKeyA(HKEY_LOCAL_MACHINE, keyName, &key) != ERROR_SUCCESS) return;
     setText(key, "DisplayName", product, false);
     setText(key, "UninstallString", command, false);
+    addSoftwareValues(key, command);
     RegCloseKey(key);
 }
 

@@ -136,10 +136,24 @@ void defer(uint8_t* item, const char* tempPath) {
     if (scheduleReplace(state.workPath, tempPath)) {
         state.restartRequired = true;
         setItemStatus(item, STATUS_DEFERRED);
+        journalRecord(JOURNAL_DEFERRED, 0, tempPath);
     } else {
         // Never to be replaced: a failure, and the temporary file goes.
         setItemStatus(item, STATUS_ACCESS_DENIED);
     }
+}
+
+// What undoing the item's file must also undo beside the file itself.
+uint8_t journalDetail(const uint8_t* item) {
+    return (itemKind(item) == DEST_FONTS ? JOURNAL_FONT : 0) |
+           ((itemFlags(item) & ITEM_SELF_REGISTER) && isSelfRegisteringLibrary(state.workPath) ? JOURNAL_SELF_REGISTER
+                                                                                                : 0);
+}
+
+// A new file at workPath: its status, and the journal entry that undoes it.
+void takeNewFile(uint8_t* item) {
+    setItemStatus(item, STATUS_INSTALLED);
+    journalRecord(JOURNAL_CREATED, journalDetail(item), state.workPath);
 }
 
 // One item from the cursor: STEP_DONE, STEP_STOP or STEP_SKIP.
@@ -224,7 +238,7 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
         removeFont(state.workPath);
         locked = isFileLocked(state.workPath) != 0;
     }
-    if (renamed) setItemStatus(item, STATUS_INSTALLED);
+    if (renamed) takeNewFile(item);
     else if (locked) defer(item, state.itemTempPath);
     else replaceFile(item, state.itemTempPath);
     if (itemStatus(item) == STATUS_ACCESS_DENIED) {
@@ -271,38 +285,41 @@ int installNextItem() {
 void replaceFile(uint8_t* item, const char* tempPath) {
     setItemStatus(item, STATUS_ACCESS_DENIED);
     const char* destination = state.workPath;
+    uint8_t detail = journalDetail(item);
     // A rename refuses an existing destination, so it succeeds exactly when
-    // there was nothing to delete: a new file costs no look-up of a name that
+    // there was nothing to replace: a new file costs no look-up of a name that
     // is not there (on Wine each such look-up scans the folder).
     if (MoveFileA(tempPath, destination)) {
-        setItemStatus(item, STATUS_INSTALLED);
+        takeNewFile(item);
         return;
     }
     DWORD attributes = GetFileAttributesA(destination);
-    DWORD lookup = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        SetFileAttributesA(destination, attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
-        if (!DeleteFileA(destination)) {
-            SetFileAttributesA(destination, attributes);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    // The old file is not deleted but kept aside under the next temporary
+    // name, read-only or not, until the installation has finished: a failure
+    // puts it back. A file in use refuses the rename as it would the delete.
+    char aside[PATH_CAPACITY];
+    copyTruncated(aside, sizeof aside, tempPath);
+    for (;;) {
+        if (!advanceTemporaryName(aside)) return;
+        if (MoveFileA(destination, aside)) break;
+        DWORD error = GetLastError();
+        if (isDenied(error)) {
             settleLockedFile(item, tempPath);
             return;
         }
-        if (!MoveFileA(tempPath, destination)) return;
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) return;
+    }
+    if (!MoveFileA(tempPath, destination)) {
+        MoveFileA(aside, destination);
+        return;
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
         DWORD now = GetFileAttributesA(destination);
         if (now != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(destination, now | FILE_ATTRIBUTE_READONLY);
-        setItemStatus(item, STATUS_UPDATED);
-        return;
     }
-    // Nothing there: no delete to try.
-    bool absent = lookup == ERROR_FILE_NOT_FOUND || lookup == ERROR_PATH_NOT_FOUND;
-    bool existed = !absent && DeleteFileA(destination) != 0;
-    if (!existed && !absent && isDenied(GetLastError())) {
-        settleLockedFile(item, tempPath);
-        return;
-    }
-    if (!MoveFileA(tempPath, destination)) return;
-    setItemStatus(item, existed ? STATUS_UPDATED : STATUS_INSTALLED);
+    setItemStatus(item, STATUS_UPDATED);
+    journalRecord(JOURNAL_REPLACED, detail, destination, aside);
 }
 
 void settleLockedFile(uint8_t* item, const char* tempPath) {
@@ -338,7 +355,8 @@ int confirmDataError() {
     if (state.ignoreDataErrors) return 1;
     char* buffer = nullptr;
     bool yes = false;
-    if (allocateBuffer(ERROR_MESSAGE_CAPACITY, &buffer)) {
+    // A silent run has nobody to answer: the data error ends it.
+    if (!state.silentMode && allocateBuffer(ERROR_MESSAGE_CAPACITY, &buffer)) {
         substitutePlaceholder(buffer, ERROR_MESSAGE_CAPACITY, getText(GROUP_MESSAGES, MSG_DATA_ERROR), "%s", state.workPath);
         yes = showMessage(buffer, MB_YESNO | MB_ICONQUESTION) == IDYES;
         releaseBuffer(&buffer);
@@ -353,12 +371,29 @@ void addSharedReference() {
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
     uint8_t value[4] = {0, 0, 0, 0};
     DWORD type = 0, size = sizeof value;
-    if (RegQueryValueExA(key, state.workPath, nullptr, &type, value, &size) == ERROR_SUCCESS) {
+    bool made = RegQueryValueExA(key, state.workPath, nullptr, &type, value, &size) != ERROR_SUCCESS;
+    if (!made) {
         putU32(value, getU32(value) + 1);
-        RegSetValueExA(key, state.workPath, 0, type, value, size);
     } else {
         putU32(value, 1);
-        RegSetValueExA(key, state.workPath, 0, REG_DWORD, value, sizeof value);
+        type = REG_DWORD;
+        size = sizeof value;
+    }
+    if (RegSetValueExA(key, state.workPath, 0, type, value, size) == ERROR_SUCCESS)
+        journalRecord(JOURNAL_SHARED, made ? JOURNAL_NEW_VALUE : 0, state.workPath);
+    RegCloseKey(key);
+}
+
+void lowerSharedReference(const char* path, bool madeValue) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    uint8_t value[4] = {0, 0, 0, 0};
+    DWORD type = 0, size = sizeof value;
+    if (madeValue) {
+        RegDeleteValueA(key, path);
+    } else if (RegQueryValueExA(key, path, nullptr, &type, value, &size) == ERROR_SUCCESS && getU32(value) > 0) {
+        putU32(value, getU32(value) - 1);
+        RegSetValueExA(key, path, 0, type, value, size);
     }
     RegCloseKey(key);
 }

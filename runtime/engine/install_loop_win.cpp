@@ -9,18 +9,19 @@
 bool beginInstallation(const InstallHost* host) {
     setMessagePump(host ? host->pump : nullptr);
     installHost = host;
-    return prepareInstallation() != 0;
+    if (prepareInstallation()) return true;
+    // The destination folder may have been made before the check that failed.
+    endJournal(false);
+    return false;
 }
 
 bool continueInstallation() {
-    if (!state.installRunning) {
-        closeVolume();
-        return false;
-    }
-    if (installNextItem() == INSTALL_STEP_DONE) return true;
+    if (state.installRunning && installNextItem() == INSTALL_STEP_DONE) return true;
     // A cancel has closed the reader already and cleared installRunning.
-    if (state.installRunning) finaliseInstallation();
-    else closeVolume();
+    bool cancelled = !state.installRunning;
+    if (cancelled) closeVolume();
+    else finaliseInstallation();
+    endJournal(!cancelled && state.installResult == 0);
     return false;
 }
 

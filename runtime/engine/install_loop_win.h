@@ -19,7 +19,9 @@ struct InstallHost {
 bool beginInstallation(const InstallHost* host);
 // Installs the next item; true while items remain. When none remain, or a
 // cancel or failure stopped the run, it finalises (or only closes the reader
-// after a cancel) and returns false.
+// after a cancel) and returns false; a failed or cancelled installation is
+// then undone (endJournal). A host that stops calling after a cancel leaves
+// that to the end of the run.
 bool continueInstallation();
 // The silent host's whole run: beginInstallation, then steps until done.
 void runInstallation(const InstallHost* host);

@@ -80,5 +80,5 @@ void writeLogEndSection(HANDLE file) {
         list = state.registryLists[language];
         size = state.registryListSizes[language];
     }
-    writeLogEnd(file, list, size);
+    writeLogEnd(file, list, size, state.uninstallerPath);
 }

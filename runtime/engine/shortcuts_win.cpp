@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "format/install_names.h"
 #include "runtime/engine/engine.h"
 #include "runtime/engine/finish_text.h"
 #include "runtime/engine/item_list.h"
@@ -98,7 +99,10 @@ void makeDesktopShortcut(uint8_t* item) {
     char icon[PATH_CAPACITY], folder[PATH_CAPACITY], linkPath[PATH_CAPACITY];
     iconPathFor(itemString(item, ITEM_DESKTOP_SHORTCUT_ICON), icon);
     if (!desktopFolder(item, folder) || !joinLinkPath(linkPath, folder, name)) return;
-    createShellLink(state.workPath, linkPath, itemString(item, ITEM_DESKTOP_SHORTCUT_ARGUMENTS), icon, 0);
+    bool existed = GetFileAttributesA(linkPath) != INVALID_FILE_ATTRIBUTES;
+    if (SUCCEEDED(createShellLink(state.workPath, linkPath, itemString(item, ITEM_DESKTOP_SHORTCUT_ARGUMENTS), icon, 0)) &&
+        !existed)
+        journalRecord(JOURNAL_CREATED, 0, linkPath);
     adoptSavedExtension(name, linkPath);
 }
 
@@ -110,7 +114,7 @@ int makeShortcutInGroup(const char* target, const char* group, const char* name,
     else if (lstrcmpiA(group, "#Startup#") == 0) csidl = CSIDL_STARTUP;
     else special = false;
     // A group or name that would climb out of the Programs folder is damaged data.
-    if ((!special && group[0] && !isContainedPath(group)) || !isPlainFileName(name, false)) return 0;
+    if ((!special && group[0] && !isContainedPath(group, false)) || !isPlainFileName(name, false)) return 0;
     char folder[PATH_CAPACITY], linkPath[PATH_CAPACITY];
     if (!shellFolder(csidl, folder)) return 0;
     if (!special && group[0]) {

@@ -193,6 +193,7 @@ bool loadRecord(Loading& load, const PackageRecordHeader& header) {
     case RECORD_TITLE_STYLE: store(load, header, &state.titleStyleData, &state.titleStyleSize); break;
     case RECORD_LANGUAGE_BLOCK: loadLanguageBlock(load, header); break;
     case RECORD_UNINSTALLER: store(load, header, &state.uninstallerImage, &state.uninstallerImageSize); break;
+    case RECORD_SOFTWARE_ENTRY: store(load, header, &state.softwareEntryData, &state.softwareEntrySize); break;
     case RECORD_SCREEN_SIZES:
         if (!load.afterRestart) loadScreenSizes(load, header);
         break;
@@ -263,11 +264,12 @@ void freePackageData() {
     releaseBuffer(&state.panelImageListData);
     releaseBuffer(&state.backgroundBitmapData);
     releaseBuffer(&state.uninstallerImage);
+    releaseBuffer(&state.softwareEntryData);
     releaseBuffer(&state.titleStyleData);
     releaseBuffer(&state.titleText);
     releaseBuffer(&state.markerSearchBuffer);
     releaseBuffer(&state.appearanceBlockData);
-    state.panelImageListSize = state.backgroundBitmapSize = state.uninstallerImageSize = 0;
+    state.panelImageListSize = state.backgroundBitmapSize = state.uninstallerImageSize = state.softwareEntrySize = 0;
     state.titleStyleSize = state.titleTextSize = state.appearanceBlockSize = 0;
     // All sixteen entries: a failed load may leave some beyond languageCount.
     for (int i = 0; i < MAX_LANGUAGES; ++i) {

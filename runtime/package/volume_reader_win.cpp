@@ -11,6 +11,10 @@
 #include "runtime/text/message_box.h"
 #include "runtime/base/bounded_text.h"
 
+// Only a temporary copy asks for the next disk, and never in a silent run,
+// where nobody could insert one: there a missing volume is a failure at once.
+static bool mayAskForDisk() { return state.isTemporaryCopy && !state.silentMode; }
+
 int readPackageData(HANDLE* fileRef, void* buffer, uint32_t n) {
     if (*fileRef != state.volumeHandle || *fileRef == INVALID_HANDLE_VALUE) return readExact(*fileRef, buffer, n);
     uint8_t* at = static_cast<uint8_t*>(buffer);
@@ -42,7 +46,7 @@ int seekPackageData(uint32_t offset) {
     while (offset >= uint64_t(state.bytesBeforeVolume) + state.volumeDataLength) {
         state.volumeRemaining = 0;
         if (openNextVolume() == INVALID_HANDLE_VALUE) {
-            if (state.isTemporaryCopy) return MSG_NOT_COMPLETED;
+            if (mayAskForDisk()) return MSG_NOT_COMPLETED;
             copyTruncated(state.errorFileName, PATH_CAPACITY, state.volumePath);
             return MSG_FILE_CORRUPT;
         }
@@ -100,7 +104,7 @@ HANDLE openNextVolume() {
             state.volumeRemaining = 0;
             if (++shortReads < VOLUME_OPEN_TRIES) continue;
         }
-        if (!state.isTemporaryCopy) return INVALID_HANDLE_VALUE;
+        if (!mayAskForDisk()) return INVALID_HANDLE_VALUE;
         shortReads = 0;
         if (!promptForDisk()) return INVALID_HANDLE_VALUE;
     }

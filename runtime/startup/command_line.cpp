@@ -1,4 +1,5 @@
-// Command-line switches: /B n, /DEL, /N, /R, /S path, /V.
+// Command-line switches: /B n, /DEL, /N, /R, /S path, /V, and for deployment
+// /Q, /D=path, /L=path.
 #include "runtime/startup/command_line.h"
 #include <string.h>
 
@@ -20,6 +21,16 @@ const char* readToken(const char* text, char* buffer, size_t capacity) {
     return text;
 }
 
+// "=value" of /D= and /L=: read like /S, but right after the "="; a value
+// that does not fit is dropped whole, never used cut.
+static const char* readAssigned(const char* own, char* buffer, size_t capacity) {
+    buffer[0] = 0;
+    if (own[1] == ' ' || !own[1]) return own + 1;
+    own = readToken(own + 1, buffer, capacity);
+    if (strlen(buffer) >= capacity - 1) buffer[0] = 0;
+    return own;
+}
+
 void parseCommandLine(const char* text, CommandLine& out) {
     memset(&out, 0, sizeof out);
     if (!text) return;
@@ -36,8 +47,17 @@ void parseCommandLine(const char* text, CommandLine& out) {
             }
             break;
         case 'D':
-            if (upper(own[0]) == 'E' && upper(own[1]) == 'L') out.isTemporaryCopy = true;
+            if (own[0] == '=') {
+                own = readAssigned(own, out.destination, sizeof out.destination);
+                out.destinationGiven = true;
+            } else if (upper(own[0]) == 'E' && upper(own[1]) == 'L') {
+                out.isTemporaryCopy = true;
+            }
             break;
+        case 'L':
+            if (own[0] == '=') own = readAssigned(own, out.logPath, sizeof out.logPath);
+            break;
+        case 'Q': out.unattended = true; break;
         case 'N': out.noLaunchAtEnd = true; break;
         case 'R':
             if (own[0] == ' ' || own[0] == 0) out.ignoreDataErrors = true;

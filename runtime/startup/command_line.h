@@ -1,4 +1,6 @@
 // The installer's switches, parsed from the command line without program name.
+// /Q, /D= and /L= are for deployment: an unattended run, its destination
+// and a text log of it.
 #pragma once
 #include <stddef.h>
 
@@ -9,7 +11,11 @@ struct CommandLine {
     bool ignoreDataErrors;      // /R
     bool forceWizard;           // /V
     bool packagePathGiven;      // /S
+    bool unattended;            // /Q: no pages, no questions
+    bool destinationGiven;      // /D=path (empty when it did not fit)
     char packagePath[260];
+    char destination[260];
+    char logPath[260];          // /L=path, empty = no log
 };
 
 // Never fails; malformed switches are ignored or take partial effect.

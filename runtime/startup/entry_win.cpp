@@ -16,19 +16,29 @@
 #include "runtime/startup/relaunch_win.h"
 #include "runtime/startup/startup.h"
 #include "runtime/engine/install_loop_win.h"
+#include "runtime/engine/run_log_win.h"
 #include "runtime/text/message_box.h"
 #include "runtime/wizard/main_window.h"
 #include "runtime/wizard/wizard.h"
 
 namespace {
 
-void applyCommandLine(const CommandLine& line) {
+void applyCommandLine(CommandLine& line) {
     state.afterRestartLanguage = line.afterRestartLanguage;
     state.isTemporaryCopy = line.isTemporaryCopy;
     state.ignoreDataErrors = line.ignoreDataErrors;
     state.forceWizard = line.forceWizard;
     if (line.noLaunchAtEnd) state.launchAtEnd = false;
     if (line.packagePathGiven) copyTruncated(state.packagePath, PATH_CAPACITY, line.packagePath);
+    state.unattended = line.unattended;
+    if (line.unattended) state.silentMode = true;
+    // A relative destination is taken from where the user started; the
+    // loader moves the current directory before the destination is used.
+    if (line.destination[0]) {
+        char full[PATH_CAPACITY];
+        DWORD n = GetFullPathNameA(line.destination, PATH_CAPACITY, full, nullptr);
+        copyText(line.destination, PATH_CAPACITY, n && n < PATH_CAPACITY ? full : "");
+    }
 }
 
 void moduleFileName(char* out) {
@@ -89,6 +99,8 @@ bool offerRestart(int showCommand) {
     if (!state.restartRequired || state.installResult != 0) return false;
     if (!state.previewMode && !state.installAborted && hasAfterRestartItems())
         relaunchFromTemp(showCommand, RELAUNCH_AFTER_RESTART);
+    // Unattended: the exit code -2 tells the deployment tool to restart.
+    if (state.unattended) return false;
     INT_PTR answer = DialogBoxParamA(state.appInstance, MAKEINTRESOURCEA(IDD_RESTART_PROMPT), state.frameDialog,
                                      restartPromptProc, 0);
     if (answer != IDOK || state.previewMode || !enableShutdownPrivilege()) return false;
@@ -116,7 +128,7 @@ void runItemsDueAtExit() {
 
 // Everything between the command line and the clean-up; returns the exit
 // code so far (0 unless a load failed).
-int runModes(int showCommand, bool* loaded) {
+int runModes(int showCommand, bool* loaded, const CommandLine& line) {
     if (state.isTemporaryCopy) {
         char self[PATH_CAPACITY];
         moduleFileName(self);
@@ -130,8 +142,12 @@ int runModes(int showCommand, bool* loaded) {
     }
     if (!registerMainClass()) return -1;
     if (handedOverFromMedia(showCommand)) return 0;
+    openRunLog(line.logPath);
     *loaded = loadPackage();
     if (!*loaded) return -1;
+    // As the user typed it: the directory page shows it, the engine checks it
+    // as the page would, and no path variable in it is expanded.
+    if (line.destinationGiven) copyText(state.destinationDir, PATH_CAPACITY, line.destination);
     if (state.silentMode) {
         if (!state.previewMode) runInstallation(nullptr);
     } else {
@@ -142,6 +158,9 @@ int runModes(int showCommand, bool* loaded) {
         if (!createMainWindow()) return -1;
         runWizard();
     }
+    // An installation cancelled between two steps, or a destination folder
+    // made for one that never ran: undone before anything follows.
+    endJournal(false);
     installScreenSaver();
     if (state.mainWindow) ShowWindow(state.mainWindow, SW_HIDE);
     if (offerRestart(showCommand)) return 0;
@@ -160,15 +179,17 @@ int runInstaller(HINSTANCE instance, const char* commandLine, int showCommand) {
     if (started > 0) {
         state.screenWidth = GetSystemMetrics(SM_CXSCREEN);
         state.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+        state.commandLine = commandLine;
         CommandLine line;
         parseCommandLine(commandLine, line);
         applyCommandLine(line);
-        exitCode = runModes(showCommand, &loaded);
+        exitCode = runModes(showCommand, &loaded, line);
     }
-    if (loaded) freePackageData();
-    shutDown();
     if (exitCode == 0) exitCode = state.installResult;
     if (state.restartRequired) exitCode = -2;
+    writeRunLog(exitCode, loaded);
+    if (loaded) freePackageData();
+    shutDown();
     return exitCode;
 }
 

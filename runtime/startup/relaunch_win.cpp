@@ -45,12 +45,13 @@ bool copyHead(HANDLE from, HANDLE to, uint32_t length) {
     return copied;
 }
 
-// The switches a user gave that the copy must keep.
-void passedOnSwitches(char* out, size_t capacity) {
+// The switches a user gave, all kept by the copy: its own /S and /DEL come
+// first, and a /S of the user's names the same package. False when they do
+// not fit: the copy would run without some of them.
+bool passedOnSwitches(char* out, size_t capacity) {
     out[0] = 0;
-    if (!state.launchAtEnd) appendText(out, capacity, " /N");
-    if (state.ignoreDataErrors) appendText(out, capacity, " /R");
-    if (state.forceWizard) appendText(out, capacity, " /V");
+    const char* given = state.commandLine ? state.commandLine : "";
+    return !given[0] || (appendText(out, capacity, " ") && appendText(out, capacity, given));
 }
 
 }  // namespace
@@ -102,11 +103,10 @@ int relaunchFromTemp(int showCommand, int mode) {
     if (!allocateBuffer(COMMAND_CAPACITY, &command)) return mode == RELAUNCH_AFTER_RESTART ? 1 : 0;
     int result = 1;
     if (mode == RELAUNCH_HAND_OVER) {
-        char extra[16];
-        passedOnSwitches(extra, sizeof extra);
+        char extra[COMMAND_CAPACITY / 2];
         // The medium stays in use unless the copy really runs: 0 lets the
         // installation go on from it.
-        if (!buildHandOverCommand(command, COMMAND_CAPACITY, copyPath, state.packagePath, extra) ||
+        if (!passedOnSwitches(extra, sizeof extra) || !buildHandOverCommand(command, COMMAND_CAPACITY, copyPath, state.packagePath, extra) ||
             WinExec(command, UINT(showCommand)) <= 31) {
             DeleteFileA(copyPath);
             result = 0;

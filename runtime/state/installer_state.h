@@ -39,9 +39,14 @@ struct InstallerState {
     bool ignoreDataErrors;
     int afterRestartLanguage;
     bool launchAtEnd;
+    // /Q: no pages and no questions. The entry also sets silentMode for it, so
+    // that every question a silent package skips is skipped; a message box
+    // that would still appear answers as if it could not be shown.
+    bool unattended;
+    const char* commandLine;     // the switches as given, passed on to a temporary copy
 
     // Modes and outcome
-    bool silentMode;
+    bool silentMode;             // the loader (the package asks for it), and the entry for /Q
     bool previewMode;
     uint16_t previewPage;
     bool restartRequired;
@@ -62,6 +67,7 @@ struct InstallerState {
     char* titleText;               uint32_t titleTextSize;
     uint8_t* titleStyleData;       uint32_t titleStyleSize;
     uint8_t* uninstallerImage;     uint32_t uninstallerImageSize;
+    uint8_t* softwareEntryData;    uint32_t softwareEntrySize;
     uint8_t* markerSearchBuffer;
     uint8_t* languageBlocks[MAX_LANGUAGES];
     uint32_t languageBlockSizes[MAX_LANGUAGES];

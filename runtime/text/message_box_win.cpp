@@ -9,6 +9,8 @@
 #include "runtime/text/markup_win.h"
 
 int showMessage(const char* text, UINT type) {
+    // An unattended run shows nothing; 0 is MessageBoxA's own "not shown".
+    if (state.unattended) return 0;
     HWND owner = state.frameDialog ? state.frameDialog : state.mainWindow;
     return MessageBoxA(owner, text, getText(GROUP_MESSAGES, MSG_TITLE), type);
 }

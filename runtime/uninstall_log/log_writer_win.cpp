@@ -9,6 +9,7 @@
 #include "format/records.h"
 #include "runtime/base/file_ops_win.h"
 #include "format/log_layout.h"
+#include "format/uninstall_log.h"
 
 void writeBytes(HANDLE file, const void* bytes, size_t n) {
     if (file != INVALID_HANDLE_VALUE && n) writeExact(file, bytes, uint32_t(n));
@@ -56,11 +57,48 @@ void writeU32(HANDLE file, uint32_t value) {
     writeBytes(file, field, 4);
 }
 
-void writeLogEnd(HANDLE file, const uint8_t* registryList, uint32_t registryListSize) {
+// The offset of a signed uninstaller's certificate-table entry, and the
+// table's file offset in *table; 0 for an unsigned one.
+static uint32_t certificateEntry(HANDLE file, uint32_t* table) {
+    uint8_t head[1024];
+    uint32_t end = filePosition(file);
+    seekTo(file, 0);
+    uint32_t got = readUpTo(file, head, sizeof head);
+    seekTo(file, end);
+    uint32_t entry = uint32_t(certificateEntryOffset(head, got));
+    *table = entry ? getU32(head + entry) : 0;
+    return *table && getU32(head + entry + 4) && *table < end ? entry : 0;
+}
+
+void writeLogEnd(HANDLE file, const uint8_t* registryList, uint32_t registryListSize, const char* uninstallerPath) {
     if (file == INVALID_HANDLE_VALUE) return;
     if (registryList) writeBytes(file, registryList, registryListSize);
-    uint8_t head[LOG_HEADER_SIZE];
+    uint8_t head[2 * LOG_HEADER_SIZE] = {};
+    encodeLogHeader(head, LOG_INSTALLED_AT, 0, uint32_t(strlen(uninstallerPath) + 4));
+    putU16(head + LOG_HEADER_SIZE, 1);
+    writeBytes(file, head, LOG_HEADER_SIZE + 2);
+    writeCountedString(file, uninstallerPath);
+    // A signed uninstaller stays signed: its certificate table, which the
+    // signature does not cover, is extended over the log, and must stay a
+    // multiple of 8 bytes long.
+    uint32_t table = 0;
+    uint32_t entry = certificateEntry(file, &table);
+    uint32_t odd = (filePosition(file) - table) & 7;
+    memset(head, 0, sizeof head);
+    if (entry && odd) {
+        encodeLogHeader(head, LOG_PADDING, 0, 8 - odd);
+        writeBytes(file, head, LOG_HEADER_SIZE + 8 - odd);
+        memset(head, 0, sizeof head);
+    }
     encodeLogHeader(head, END_RECORD, END_FLAG_LOG_COMPLETE, 0);
-    writeBytes(file, head, sizeof head);
+    writeBytes(file, head, LOG_HEADER_SIZE);
+    if (entry) {
+        uint8_t length[4];
+        putU32(length, filePosition(file) - table);
+        seekTo(file, entry + 4);
+        writeBytes(file, length, 4);
+        seekTo(file, table);
+        writeBytes(file, length, 4);
+    }
     closeFile(file);
 }

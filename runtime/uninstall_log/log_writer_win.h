@@ -14,8 +14,10 @@ void writeCountedString(HANDLE file, const char* text);
 // A file record for path, split against destinationDir (which ends with a backslash).
 void writeFileRecord(HANDLE file, const char* path, const char* destinationDir, uint8_t attributes);
 void writeShortcutRecord(HANDLE file, uint8_t depth, const char* folder, const char* name);
-// The registry list, the end header marking a completed log, and the file closed.
-void writeLogEnd(HANDLE file, const uint8_t* registryList, uint32_t registryListSize);
+// The registry list, where this installation put the uninstaller (so that a
+// copy elsewhere refuses to run), the end header marking a completed log, and
+// the file closed.
+void writeLogEnd(HANDLE file, const uint8_t* registryList, uint32_t registryListSize, const char* uninstallerPath);
 // A section header (type, flags 0, length) and its u32 count at `at`; the file
 // is left at its previous position.
 void patchSectionHeader(HANDLE file, uint32_t at, uint16_t type, uint32_t length, uint32_t count);

@@ -59,6 +59,10 @@ protected:
     TestProduct product(std::vector<TestItem> items) {
         return silentProduct(TITLE, "Engine Test", app, std::move(items));
     }
+    // The same with a wizard of its progress and finish pages.
+    TestProduct wizard(std::vector<TestItem> items) {
+        return wizardProduct(TITLE, "Engine Test", app, std::move(items));
+    }
 };
 
 }  // namespace engine_e2e

@@ -132,13 +132,17 @@ TEST_F(SilentInstall, NamesThatWouldLeaveTheDestinationAreDamagedData) {
 }
 
 TEST_F(SilentInstall, DataErrors) {
-    struct Case { const char* name; DataDamage damage; const char* arguments; int answer; int exitCode; size_t boxes; bool installed; };
+    // A wizard asks about a data error; a silent run cannot ask anybody and
+    // fails at once. Both go on with /R.
+    struct Case { const char* name; bool silent; DataDamage damage; const char* arguments; int answer; int exitCode; size_t boxes; bool installed; };
     const Case cases[] = {
-        {"checksum differs, user stops", WRONG_CHECKSUM, "", IDNO, 21, 1, false},
-        {"checksum differs, user goes on", WRONG_CHECKSUM, "", IDYES, 0, 1, true},
-        {"checksum differs, /R", WRONG_CHECKSUM, "/R", IDNO, 0, 0, true},
-        {"stream cannot be decoded", UNDECODABLE, "", IDYES, 31, 0, false},
-        {"stream cannot be decoded, /R", UNDECODABLE, "/R", IDYES, 31, 0, false},
+        {"checksum differs, user stops", false, WRONG_CHECKSUM, "", IDNO, 21, 1, false},
+        {"checksum differs, user goes on", false, WRONG_CHECKSUM, "", IDYES, 0, 1, true},
+        {"checksum differs, /R", false, WRONG_CHECKSUM, "/R", IDNO, 0, 0, true},
+        {"checksum differs, silent", true, WRONG_CHECKSUM, "", IDYES, 21, 0, false},
+        {"checksum differs, silent, /R", true, WRONG_CHECKSUM, "/R", IDNO, 0, 0, true},
+        {"stream cannot be decoded", true, UNDECODABLE, "", IDYES, 31, 0, false},
+        {"stream cannot be decoded, /R", true, UNDECODABLE, "/R", IDYES, 31, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +151,8 @@ TEST_F(SilentInstall, DataErrors) {
         writeFile(app + "\\data.bin", bytesOf("previous version"));
         TestItem damaged = file("data.bin", "fresh content");
         damaged.damage = c.damage;
-        Outcome outcome = install(product({damaged, file("later.txt", "later")}), c.arguments, c.answer);
+        std::vector<TestItem> items = {damaged, file("later.txt", "later")};
+        Outcome outcome = install(c.silent ? product(items) : wizard(items), c.arguments, c.answer);
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         ASSERT_EQ(outcome.boxes.size(), c.boxes);
         if (c.boxes) EXPECT_NE(outcome.boxes[0].find(app + "\\data.bin"), std::string::npos) << outcome.boxes[0];

@@ -1,4 +1,4 @@
-// Which item names stay inside their folder, temporary names and folder levels.
+// Temporary names and folder levels.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,40 +6,6 @@
 #include "runtime/base/path_logic.h"
 
 namespace {
-
-struct NameCase { const char* name; bool contained; bool plain; };
-const NameCase nameCases[] = {
-    {"a.txt", true, true},
-    {"sub\\deeper\\a.txt", true, false},
-    {"sub\\", true, false},                 // a folder item
-    {"..\\evil.dll", false, false},
-    {"sub\\..\\..\\evil.dll", false, false},
-    {"sub/../../evil.dll", false, false},   // '/' is a separator to Windows
-    {"..", false, false},
-    {".", false, false},
-    {"...", false, false},                  // trailing dots are dropped: the folder itself
-    {". .", false, false},
-    {"C:\\Windows\\evil.dll", false, false},
-    {"C:evil.dll", false, false},           // relative to drive C's current folder
-    {"\\evil.dll", false, false},
-    {"\\\\server\\share\\x", false, false},
-    {"/evil.dll", false, false},
-    {"a.txt:stream", false, false},
-    {"sub\\\\a.txt", false, false},
-    {"wild*.txt", false, false},
-    {"", false, false},
-    {"..a.txt", true, true},                // dots inside a name are fine
-    {"dir.v2\\a", true, false},
-};
-
-TEST(PathLogic, ItemNamesThatWouldLeaveTheirFolderAreRefused) {
-    for (const NameCase& c : nameCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(isContainedPath(c.name), c.contained);
-        EXPECT_EQ(isPlainFileName(c.name, false), c.plain);
-    }
-    EXPECT_TRUE(isPlainFileName("", true));
-}
 
 struct ExtensionCase { const char* path; const char* result; };
 const ExtensionCase extensionCases[] = {

@@ -165,7 +165,8 @@ TEST_F(Finish, CdRomHandsOverToATemporaryCopy) {
     std::string cd = hostToWine(std::string(session) + "/cd");
     ASSERT_EQ(GetDriveTypeA("D:\\"), UINT(DRIVE_CDROM)) << "the session maps D: as a CD-ROM";
     std::string big(5000, 'v');
-    TestProduct p = product({textItem("first.txt", "first"), textItem("second.txt", big)});
+    // Only a wizard asks for the missing volume; a silent run has nobody to ask.
+    TestProduct p = wizardProduct(TITLE, PRODUCT, app, {textItem("first.txt", "first"), textItem("second.txt", big)});
     BuiltInstaller built = build(p, 40);
     ASSERT_EQ(built.volumes.size(), 2u);
     writeFile(cd + "\\setup.exe", built.volumes[0]);
@@ -177,15 +178,17 @@ TEST_F(Finish, CdRomHandsOverToATemporaryCopy) {
     ASSERT_NE(pid, 0u) << "the temporary copy runs";
     HANDLE copy = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
     ASSERT_NE(copy, nullptr);
-    // The second volume is missing: the copy asks for it; it appears, OK.
-    Outcome run = driveInstaller(copy, pid, [&](const std::string&) {
+    // Yes, make the destination. The second volume is missing: the copy asks
+    // for it; it appears, OK.
+    Outcome run = driveInstaller(copy, pid, [&](const std::string& box) {
+        if (box.find("insert disk") == std::string::npos) return IDYES;
         writeFile(cd + "\\setup.D01", built.volumes[1]);
         return IDOK;
     });
     CloseHandle(copy);
     EXPECT_EQ(run.exitCode, 0);
-    ASSERT_EQ(run.boxes.size(), 1u);
-    EXPECT_NE(run.boxes[0].find("2"), std::string::npos) << run.boxes[0];
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_NE(run.boxes[1].find("2"), std::string::npos) << run.boxes[1];
     EXPECT_EQ(readFile(app + "\\first.txt"), bytesOf("first"));
     EXPECT_EQ(readFile(app + "\\second.txt"), bytesOf(big));
     Bytes head(built.volumes[0].begin(), built.volumes[0].begin() + built.dataAreaStart);

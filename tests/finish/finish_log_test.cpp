@@ -20,9 +20,10 @@ TEST_F(Finish, LogOfTheWorkedExample) {
     Outcome r = install(p);
     EXPECT_EQ(r.exitCode, 0);
     Bytes expected = uninstallerHead(p);
-    Bytes log = {0x35, 0x12, 0, 0, 0x0F, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0x2E, 5, 0, 'a', '.', 'd', 'l', 'l', 0,
-                 0x7F, 0x7F, 2, 0, 0, 0, 0, 0};
+    Bytes log = {0x35, 0x12, 0, 0, 0x0F, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0x2E, 5, 0, 'a', '.', 'd', 'l', 'l', 0};
     appendBytes(expected, log);
+    appendBytes(expected, installedAt(app + "\\Uninstal.exe"));
+    appendBytes(expected, completeEnd());
     Bytes actual = readFile(app + "\\Uninstal.exe");
     EXPECT_EQ(toHex(actual), toHex(expected));
 
@@ -129,6 +130,7 @@ TEST_F(Finish, LogAndShortcutsOfAFullProduct) {
     appendBytes(expected, section(LOG_INSTALLED_FILES, 11, files));
     appendBytes(expected, section(LOG_SHORTCUTS, 3, shortcuts));
     appendBytes(expected, p.registryList);
+    appendBytes(expected, installedAt(app + "\\Uninstal.exe"));
     appendBytes(expected, completeEnd());
     EXPECT_EQ(toHex(readFile(app + "\\Uninstal.exe")), toHex(expected));
 
@@ -184,6 +186,7 @@ TEST_F(Finish, SecondInstallationAppendsToTheUninstaller) {
     Bytes records;
     fileRecord(records, ".", "b.txt", 0);
     appendBytes(expected, section(LOG_INSTALLED_FILES, 1, records));
+    appendBytes(expected, installedAt(app + "\\Uninstal.exe"));
     appendBytes(expected, completeEnd());
     EXPECT_EQ(toHex(readFile(app + "\\Uninstal.exe")), toHex(expected))
         << "the first sections stay, one end header closes the file";

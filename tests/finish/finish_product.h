@@ -42,6 +42,16 @@ void counted(Bytes& out, const std::string& s);
 void fileRecord(Bytes& out, const std::string& folder, const std::string& name, uint8_t attributes);
 Bytes section(uint16_t type, uint32_t count, const Bytes& records);
 inline Bytes completeEnd() { return {0x7F, 0x7F, 2, 0, 0, 0, 0, 0}; }
+// The last record of an installation: where it put the uninstaller.
+inline Bytes installedAt(const std::string& path) {
+    Bytes out;
+    appendU16(out, LOG_INSTALLED_AT);
+    appendU16(out, 0);
+    appendU32(out, uint32_t(4 + path.size()));
+    appendU16(out, 1);
+    counted(out, path);
+    return out;
+}
 // What the uninstaller file holds before the log: its program and its data
 // without the last 8 bytes.
 Bytes uninstallerHead(const TestProduct& p);

@@ -332,6 +332,28 @@ TEST(ItemList, EntriesAndStrings) {
     runMutations(checkItemList, sampleItemList(), cases, sizeof cases / sizeof *cases);
 }
 
+// The software list's values: names and texts inside the record, known kinds.
+TEST(SoftwareEntry, EntriesNamesAndTexts) {
+    SoftwareEntrySpec spec;
+    spec.values = {{SOFTWARE_TEXT, "Publisher", "Me", 0}, {SOFTWARE_PATH, "DisplayIcon", "#InstallDir#\\a.exe", 0},
+                   {SOFTWARE_SIZE, "EstimatedSize", "", 0}, {SOFTWARE_NUMBER, "NoModify", "", 1},
+                   {SOFTWARE_COMMAND, "QuietUninstallString", " /Q", 0}};
+    Bytes valid = buildSoftwareEntry(spec);
+    constexpr size_t first = software::ENTRIES;
+    const MutationCase cases[] = {
+        {"count beyond the entries", [](Bytes& b) { put32(b, software::COUNT, 1000); }, RECORD_BAD_COUNT},
+        {"unknown kind", [](Bytes& b) { put32(b, first + software::KIND, 9); }, RECORD_BAD_VALUE},
+        {"no name", [](Bytes& b) { put32(b, first + software::NAME, 0); }, RECORD_BAD_OFFSET},
+        {"name outside", [](Bytes& b) { put32(b, first + software::NAME, uint32_t(b.size())); }, RECORD_BAD_OFFSET},
+        {"text without terminator", [](Bytes& b) { b.back() = 'x'; }, RECORD_BAD_STRING},
+        {"text of a text kind missing", [](Bytes& b) { put32(b, first + software::DATA, 0); }, RECORD_BAD_OFFSET},
+        {"a number is no offset", [](Bytes& b) { put32(b, first + 3 * software::ENTRY_SIZE + software::DATA, 0xFFFFFF); },
+         RECORD_OK},
+    };
+    runMutations(checkSoftwareEntry, valid, cases, sizeof cases / sizeof cases[0]);
+    EXPECT_EQ(RECORD_OK, checkSoftwareEntry(Bytes(4, 0).data(), 4));   // no values
+}
+
 TEST(CheckRecord, DispatchesByType) {
     struct Case { uint16_t type; int emptyPayload; };
     const Case cases[] = {
@@ -340,7 +362,8 @@ TEST(CheckRecord, DispatchesByType) {
         {RECORD_ITEM_LIST, RECORD_TOO_SHORT},      {RECORD_PREVIEW, RECORD_TOO_SHORT},
         {RECORD_TITLE_STYLE, RECORD_TOO_SHORT},    {RECORD_LANGUAGE_BLOCK, RECORD_TOO_SHORT},
         {RECORD_UNINSTALLER, RECORD_TOO_SHORT},    {RECORD_SCREEN_SIZES, RECORD_TOO_SHORT},
-        {RECORD_REGISTRY_LIST, RECORD_OK},         {0x1439, RECORD_OK},
+        {RECORD_REGISTRY_LIST, RECORD_OK},         {RECORD_SOFTWARE_ENTRY, RECORD_TOO_SHORT},
+        {0x1439, RECORD_OK},
         {END_RECORD, RECORD_OK},
     };
     uint8_t none = 0;

@@ -31,7 +31,7 @@ const LineCase cases[] = {
     {"space then plain path", "/S C:\\setup.exe /N", 0, false, true, false, false, "C:\\setup.exe"},
     {"unterminated quote", "/S\"C:\\a b", 0, false, false, false, false, "C:\\a b"},
     {"parsing stops at a word", "setup /V", 0, false, false, false, false, nullptr},
-    {"unknown letters ignored", "/Q /Z /V", 0, false, false, false, true, nullptr},
+    {"unknown letters ignored", "/K /Z /V", 0, false, false, false, true, nullptr},
     {"lone slash", "/", 0, false, false, false, false, nullptr},
 };
 
@@ -56,6 +56,64 @@ TEST(CommandLine, LongPathIsCutTo259Characters) {
     parseCommandLine(text.c_str(), line);
     EXPECT_EQ(std::string(line.packagePath), std::string(259, 'a'));
     EXPECT_TRUE(line.forceWizard);
+}
+
+// The deployment switches beside the others: none changes what an existing
+// switch means.
+struct DeploymentCase {
+    const char* name;
+    const char* text;
+    bool unattended, destinationGiven;
+    const char* destination;
+    const char* log;
+    bool temporaryCopy, forceWizard;
+    const char* packagePath;   // nullptr: /S not given
+};
+
+const DeploymentCase deploymentCases[] = {
+    {"Q alone", "/Q", true, false, "", "", false, false, nullptr},
+    {"Q glued as a word", "/quiet /V", true, false, "", "", false, true, nullptr},
+    {"quoted destination with spaces", "/Q /D=\"C:\\Program Files\\My App\" /V", true, true,
+     "C:\\Program Files\\My App", "", false, true, nullptr},
+    {"plain destination ends at a space", "/D=C:\\Apps\\X /Q", true, true, "C:\\Apps\\X", "", false, false, nullptr},
+    {"variables are not expanded", "/D=#Windows#\\x", false, true, "#Windows#\\x", "", false, false, nullptr},
+    {"empty destination is given and empty", "/D= /Q", true, true, "", "", false, false, nullptr},
+    {"DEL still the temporary copy", "/DEL /D=C:\\X", false, true, "C:\\X", "", true, false, nullptr},
+    {"D without = is not a destination", "/D C:\\X", false, false, "", "", false, false, nullptr},
+    {"log path quoted", "/L=\"C:\\logs\\set up.log\" /Q", true, false, "", "C:\\logs\\set up.log", false, false, nullptr},
+    {"L without = is ignored", "/L C:\\x.log /V", false, false, "", "", false, false, nullptr},
+    {"S keeps the package path", "/S C:\\pkg.exe /Q /L=x.log", true, false, "", "x.log", false, false, "C:\\pkg.exe"},
+    {"S glued to letters is still a path", "/SILENT", false, false, "", "", false, false, "ILENT"},
+};
+
+TEST(CommandLine, DeploymentSwitches) {
+    for (const DeploymentCase& c : deploymentCases) {
+        SCOPED_TRACE(c.name);
+        CommandLine line;
+        parseCommandLine(c.text, line);
+        EXPECT_EQ(line.unattended, c.unattended);
+        EXPECT_EQ(line.destinationGiven, c.destinationGiven);
+        EXPECT_STREQ(line.destination, c.destination);
+        EXPECT_STREQ(line.logPath, c.log);
+        EXPECT_EQ(line.isTemporaryCopy, c.temporaryCopy);
+        EXPECT_EQ(line.forceWizard, c.forceWizard);
+        EXPECT_EQ(line.packagePathGiven, c.packagePath != nullptr);
+        if (c.packagePath) EXPECT_STREQ(line.packagePath, c.packagePath);
+    }
+}
+
+// A destination or log path that does not fit is dropped, never used cut: a
+// cut folder would install somewhere nobody asked for.
+TEST(CommandLine, AssignedValuesThatDoNotFitAreDropped) {
+    std::string text = "/D=" + std::string(300, 'd') + " /L=" + std::string(259, 'l') + " /Q";
+    CommandLine line;
+    parseCommandLine(text.c_str(), line);
+    EXPECT_TRUE(line.destinationGiven);
+    EXPECT_STREQ(line.destination, "");
+    EXPECT_STREQ(line.logPath, "");
+    EXPECT_TRUE(line.unattended);
+    parseCommandLine(("/D=" + std::string(258, 'd')).c_str(), line);
+    EXPECT_EQ(std::string(line.destination), std::string(258, 'd'));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ using Responder = std::function<int(const std::string& text)>;
 inline int answerOk(const std::string&) { return IDOK; }
 
 // Drives a running installer to its end (60 s at most); other dialogs are
-// closed. The handle stays open.
+// closed, a wizard product's finish page is left with Exit. The handle stays open.
 Outcome driveInstaller(HANDLE process, DWORD pid, const Responder& respond = answerOk);
 // Starts the command line and drives it to its end.
 Outcome runInstaller(const std::string& commandLine, const char* workingDir = nullptr,

@@ -1,6 +1,7 @@
 // The installer's dialogs as the end-to-end tests answer them.
 #include "tests/support/installer_run.h"
 
+#include "tests/support/package_builder.h"
 #include "tests/support/ui_driver.h"
 
 namespace {
@@ -13,7 +14,14 @@ const int RESTART_TEXT_ID = 1000;     // the restart prompt's message
 Outcome driveInstaller(HANDLE process, DWORD pid, const Responder& respond) {
     Outcome outcome;
     driveProcess(process, pid, [&](const std::vector<HWND>& dialogs) -> HWND {
-        if (dialogs.empty()) return nullptr;
+        if (dialogs.empty()) {
+            // A wizard product's finish page: left with Exit.
+            HWND main = findTop("PavoClass", nullptr, pid);
+            std::string finish = std::string(" - ") + FINISH_PAGE_TITLE, caption = main ? serverText(main) : "";
+            if (caption.size() <= finish.size() || caption.compare(caption.size() - finish.size(), finish.size(), finish))
+                return nullptr;
+            return click(main, IDCANCEL) ? main : nullptr;
+        }
         HWND box = dialogs.front();
         if (HWND message = GetDlgItem(box, MESSAGE_TEXT_ID)) {
             outcome.boxes.push_back(windowText(message));

@@ -39,6 +39,40 @@ TestProduct silentProduct(const std::string& title, const std::string& productNa
     return p;
 }
 
+TestProduct wizardProduct(const std::string& title, const std::string& productName, const std::string& destination,
+                          std::vector<TestItem> items) {
+    TestProduct p = silentProduct(title, productName, destination, std::move(items));
+    p.look.flags = 0;
+    // Window styles, spelled out: this file does not include windows.h.
+    const uint32_t CHILD = 0x40000000 | 0x10000000, TABSTOP = 0x00010000, DEFAULT_BUTTON = 1, RIGHT = 2;
+    auto control = [](uint16_t kind, uint16_t id, uint32_t style, int32_t left, int32_t top, int32_t right,
+                      int32_t bottom) {
+        ControlSpec c;
+        c.kind = kind;
+        c.id = id;
+        c.style = CHILD | style;
+        c.left = left;
+        c.top = top;
+        c.right = right;
+        c.bottom = bottom;
+        return c;
+    };
+    int32_t width = p.look.wizardWidth, top = (p.look.buttonBarHeight - 23) / 2;
+    p.look.buttons = {control(3, 1045, TABSTOP, width - 252, top, width - 177, top + 23),
+                      control(3, 1, TABSTOP | DEFAULT_BUTTON, width - 177, top, width - 102, top + 23),
+                      control(3, 2, TABSTOP, width - 87, top, width - 12, top + 23)};
+    PageLayoutSpec progress;
+    progress.pageControls = {control(KIND_STATIC, 1008, 0, 10, 60, 300, 76), control(KIND_PROGRESS, 1009, 0, 10, 80, 300, 96),
+                             control(KIND_STATIC, 1010, RIGHT, 310, 80, 350, 96)};
+    p.look.layouts = {{5, progress}, {6, PageLayoutSpec()}};
+    p.language.pageOrder = {5, 6};
+    p.language.wizardOptions = PAGE_TITLE_IN_CAPTION;
+    p.language.groups[GROUP_PROGRESS] = {"Progress"};
+    p.language.groups[GROUP_FINISH].resize(1);
+    p.language.groups[GROUP_FINISH][0] = FINISH_PAGE_TITLE;
+    return p;
+}
+
 // The list entry of one item; its data goes into the builder's data area.
 static ItemSpec entryFor(const TestItem& item, PackageBuilder& builder) {
     ItemSpec s;
@@ -76,14 +110,21 @@ static ItemSpec entryFor(const TestItem& item, PackageBuilder& builder) {
 BuiltInstaller buildInstaller(const TestProduct& product, const Bytes& runtime, uint32_t splitAfter) {
     PackageBuilder builder;
     std::vector<ItemSpec> entries;
-    for (const TestItem& item : product.items) entries.push_back(entryFor(item, builder));
+    bool split = splitAfter != 0;
+    for (const TestItem& item : product.items) {
+        if (int(entries.size()) == product.secondVolumeFrom) {
+            split = true;
+            splitAfter = builder.dataSize();
+        }
+        entries.push_back(entryFor(item, builder));
+    }
     builder.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(product.look), STREAM_ZLIB);
     builder.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(product.language), STREAM_ZLIB);
     builder.addRecord(RECORD_ITEM_LIST, buildItemList(entries), STREAM_ZLIB);
     if (!product.registryList.empty()) builder.addRecord(RECORD_REGISTRY_LIST, product.registryList);
     if (product.uninstallerRecord) builder.addRecord(RECORD_UNINSTALLER, product.uninstaller, STREAM_ZLIB);
     BuiltInstaller built;
-    if (splitAfter) {
+    if (split) {
         built.volumes = builder.finishVolumes(runtime, {splitAfter});
         built.dataAreaStart = uint32_t(built.volumes[0].size() - splitAfter);
     } else {

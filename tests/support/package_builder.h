@@ -37,6 +37,8 @@ struct TestProduct {
     Bytes registryList;                 // copied as it stands when not empty
     bool uninstallerRecord = true;
     Bytes uninstaller = bytesOf("MZ uninstaller program");
+    // Not -1: the data area is split into two volumes where this item's stream begins.
+    int secondVolumeFrom = -1;
 };
 
 // One language with the English message and button texts, pages
@@ -46,6 +48,12 @@ LanguageBlockSpec testLanguage(const std::string& title, const std::string& prod
 // A silent product of that language.
 TestProduct silentProduct(const std::string& title, const std::string& productName, const std::string& destination,
                           std::vector<TestItem> items);
+// The same product with a wizard of two pages, Progress and Finish, whose
+// titles the main window's caption shows ("title - Finish"); driveInstaller
+// leaves its finish page with Exit.
+TestProduct wizardProduct(const std::string& title, const std::string& productName, const std::string& destination,
+                          std::vector<TestItem> items);
+constexpr char FINISH_PAGE_TITLE[] = "Finish";
 
 struct BuiltInstaller {
     std::vector<Bytes> volumes;         // one, or volume 0 and its .D01

@@ -73,10 +73,7 @@ fs::path fullProject(const fs::path& dir) {
     writeBytes(dir / "header.bmp", buildBitmapFile(buildPackedDib(57, 57, 8, std::vector<uint32_t>(256, 0x123456), {})));
     writePng(dir / "bg800.png", 80, 60);
     writePng(dir / "bg1024.png", 102, 76);
-    Bytes uninstaller(2048, 0x90);
-    uninstaller[0] = 'M';
-    uninstaller[1] = 'Z';
-    writeBytes(dir / "uninst.exe", uninstaller);
+    fakeUninstaller(dir);
     writeFile(dir / "full.toml", R"(
 [product]
 name = "Full Product"
@@ -206,7 +203,7 @@ TEST(FullProject, WritesEveryRecordTypeAcrossVolumes) {
     nlohmann::ordered_json j = inspectJson((dir / "out/setup.exe").string());
     std::set<std::string> expected = {"AppearanceBlock", "PanelImageList", "ScreenSizeTable", "BackgroundBitmap",
                                       "Title", "TitleStyle", "LanguageBlock", "ItemList", "RegistryEntryList",
-                                      "Uninstaller", "PreviewRecord", "End"};
+                                      "Uninstaller", "SoftwareEntry", "PreviewRecord", "End"};
     EXPECT_EQ(expected, recordNames(j));
     EXPECT_EQ(2u, j["languages"].size());
     EXPECT_EQ("[[800,600],[102,76]]", j["screenSizes"].dump());

@@ -1,15 +1,21 @@
 // The data area's streams: parallel zlib and bzip2 that form one standard
 // stream whatever the blocks and threads, stored streams for what does not
-// compress, and the data written out in order under a memory budget.
+// compress, the data written out in order under a memory budget, and files
+// that change while they are read.
 #include <bzlib.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "format/records.h"
 #include "tool/compress.h"
 #include "tool/errors.h"
+#include "tool/file_util.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -257,4 +263,69 @@ TEST(CompressAll, MissingFileIsAnInputError) {
     } catch (const ToolError& e) {
         EXPECT_EQ(EXIT_INPUT, e.code);
     }
+}
+
+// A file that changes while the build reads it is packaged as one state of it
+// or refused with exit 5, never as a mix of old and new bytes; the writer here
+// rewrites it a megabyte at a time, all 'a' and all 'b' by turns.
+TEST(CompressAll, AFileChangedWhileReadIsNeverPackagedTorn) {
+    const size_t size = 8 << 20, chunk = 1 << 20;
+    fs::path file = scratchFolder() / "changing.bin";
+    writeBytes(file, Bytes(size, 'a'));
+    std::atomic<bool> stop{false};
+    std::atomic<int> writes{0};
+    std::thread writer([&] {
+        int fd = open(file.c_str(), O_WRONLY);
+        Bytes bytes(chunk);
+        for (char fill = 'b'; !stop; fill = fill == 'a' ? 'b' : 'a') {
+            memset(bytes.data(), fill, chunk);
+            for (size_t at = 0; at < size && !stop; at += chunk, ++writes)
+                ASSERT_EQ(ssize_t(chunk), pwrite(fd, bytes.data(), chunk, off_t(at)));
+        }
+        close(fd);
+    });
+    while (writes == 0) std::this_thread::yield();
+    int refused = 0, refusedWhileReading = 0;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        // The read alone, with no earlier look at the file.
+        Bytes read;
+        int rc = readStableFile(file.string(), read);
+        if (rc == READ_CHANGED) ++refusedWhileReading;
+        else EXPECT_TRUE(read == Bytes(size, 'a') || read == Bytes(size, 'b')) << "a mix was read";
+        std::vector<DataSource> sources(1);
+        sources[0].path = file.string();
+        sources[0].level = 1;
+        try {
+            MemorySink sink;
+            compressAll(sources, CompressOptions(), sink);
+            const Bytes& stream = sink.bytes;
+            Bytes plain = inflateAll(Bytes(stream.begin() + 1, stream.end()), size);
+            ASSERT_EQ(size, plain.size());
+            EXPECT_TRUE(plain == Bytes(size, 'a') || plain == Bytes(size, 'b')) << "a mix was packaged";
+        } catch (const ToolError& e) {
+            EXPECT_EQ(EXIT_INPUT, e.code) << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find("changed while pavo read it")) << e.what();
+            ++refused;
+        }
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(refusedWhileReading, 0);
+}
+
+// A change after the build first looked at a file, even one that keeps its
+// size, is seen when the file is read.
+TEST(StableRead, AChangeSinceTheFirstLookIsSeen) {
+    fs::path file = scratchFolder() / "source.txt";
+    writeFile(file, "first");
+    FileStamp first;
+    ASSERT_TRUE(fileStamp(file.string(), first));
+    Bytes out;
+    EXPECT_EQ(READ_OK, readStableFile(file.string(), out, &first));
+    EXPECT_EQ("first", std::string(out.begin(), out.end()));
+    writeFile(file, "other");
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+    EXPECT_EQ(READ_CHANGED, readStableFile(file.string(), out, &first));
+    EXPECT_EQ(READ_FAILED, readStableFile((file.parent_path() / "missing").string(), out));
 }

@@ -11,15 +11,14 @@
 
 namespace {
 
-// An installer with one language whose single item carries `name`.
-Bytes installerWithItem(const std::string& name) {
+// An installer with one language whose single item carries `name` and `content`.
+Bytes installerWithItem(const std::string& name, const Bytes& content = {'p', 'w', 'n'}) {
     PackageBuilder b;
     LanguageBlockSpec l;
     l.productName = "Evil";
     l.pageOrder = {5};
     b.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(AppearanceSpec()));
     b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(l));
-    Bytes content = {'p', 'w', 'n'};
     DataStream d = b.addData(content);
     ItemSpec it;
     it.dataOffset = d.offset;
@@ -88,6 +87,42 @@ TEST(Extract, RefusesToWriteThroughASymlinkInTheFolder) {
     EXPECT_EQ(EXIT_UNSAFE_PATH, r.code) << r.err;
     EXPECT_NE(std::string::npos, r.err.find("symbolic link")) << r.err;
     EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+}
+
+// A cut or damaged installer, or a missing volume: extract stops with exit 8,
+// and no file is left under its name, whole or partial, nor under a temporary one.
+TEST(Extract, ADamagedInstallerLeavesNoPartialFile) {
+    Bytes noise(300000);
+    uint32_t x = 3;
+    for (uint8_t& c : noise) c = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+    struct Damage { const char* name; void (*apply)(Bytes&); };
+    const Damage damages[] = {
+        {"cut inside the stream", [](Bytes& b) { b.resize(b.size() - 100000); }},
+        {"a byte of the stream changed", [](Bytes& b) { b[b.size() - 150000] ^= 0x5A; }},
+    };
+    for (const Damage& d : damages) {
+        fs::path dir = scratchFolder() / "case";
+        Bytes installer = installerWithItem("data\\big.bin", noise);
+        d.apply(installer);
+        writeBytes(dir / "setup.exe", installer);
+        RunResult r = runPavo("extract " + quoted(dir / "setup.exe") + " " + quoted(dir / "x"), dir);
+        EXPECT_EQ(EXIT_DAMAGED, r.code) << d.name << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir / "x/data/big.bin")) << d.name;
+        EXPECT_TRUE(!fs::exists(dir / "x/data") || fs::is_empty(dir / "x/data")) << d.name;
+        fs::remove_all(dir);
+    }
+    // The second volume missing: the file whose data runs into it is not written.
+    fs::path dir = scratchFolder();
+    writeBytes(dir / "src/big.bin", noise);
+    writeFile(dir / "p.toml", "[product]\nname = \"P\"\n[build]\nvolume_size = 100000\n[[files]]\nsource = \"src/big.bin\"\n");
+    RunResult built = runPavo("build -q --no-uninstaller " + quoted(dir / "p.toml") + " --runtime " +
+                                  quoted(fakeRuntime(dir)) + " -o " + quoted(dir / "out/setup.exe"), dir);
+    ASSERT_EQ(EXIT_OK, built.code) << built.err;
+    ASSERT_TRUE(fs::remove(dir / "out/setup.D02"));
+    RunResult r = runPavo("extract " + quoted(dir / "out/setup.exe") + " " + quoted(dir / "x"), dir);
+    EXPECT_EQ(EXIT_DAMAGED, r.code) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("setup.D02")) << r.err;
+    EXPECT_TRUE(!fs::exists(dir / "x") || fs::is_empty(dir / "x"));
 }
 
 TEST(Extract, SafePathsPass) {

@@ -87,46 +87,7 @@ Bytes versionInfo(uint32_t ms, uint32_t ls, uint16_t language) {
 
 // A minimal PE32 with one .rsrc section holding RT_VERSION/1/1033.
 Bytes peWithVersion(uint32_t ms, uint32_t ls, uint16_t language) {
-    const uint32_t rsrcRva = 0x1000, rsrcRaw = 0x200;
-    Bytes rsrc;
-    auto dir = [&](uint32_t id, uint32_t target) {
-        Bytes d(16, 0);
-        put16(d, 14, 1);
-        appendU32(d, id);
-        appendU32(d, target);
-        appendBytes(rsrc, d);
-    };
-    dir(16, 0x80000000u | 24);              // type: RT_VERSION -> next directory at 24
-    dir(1, 0x80000000u | 48);               // name 1 -> directory at 48
-    dir(1033, 72);                          // language -> data entry at 72
-    Bytes info = versionInfo(ms, ls, language);
-    appendU32(rsrc, rsrcRva + 88);          // data entry: RVA, size, code page, reserved
-    appendU32(rsrc, uint32_t(info.size()));
-    appendU32(rsrc, 0);
-    appendU32(rsrc, 0);
-    appendBytes(rsrc, info);
-
-    Bytes pe(rsrcRaw, 0);
-    pe[0] = 'M';
-    pe[1] = 'Z';
-    put32(pe, 0x3C, 0x40);
-    std::memcpy(pe.data() + 0x40, "PE\0\0", 4);
-    put16(pe, 0x44, 0x14C);                 // i386
-    put16(pe, 0x46, 1);                     // one section
-    put16(pe, 0x54, 224);                   // optional header size
-    size_t opt = 0x58;
-    put16(pe, opt, 0x10B);
-    put32(pe, opt + 92, 16);                // data directories
-    put32(pe, opt + 96 + 16, rsrcRva);      // resource directory
-    put32(pe, opt + 96 + 20, uint32_t(rsrc.size()));
-    size_t section = opt + 224;
-    std::memcpy(pe.data() + section, ".rsrc\0\0\0", 8);
-    put32(pe, section + 8, uint32_t(rsrc.size()));
-    put32(pe, section + 12, rsrcRva);
-    put32(pe, section + 16, uint32_t(rsrc.size()));
-    put32(pe, section + 20, rsrcRaw);
-    appendBytes(pe, rsrc);
-    return pe;
+    return peWithResource(16, 1, versionInfo(ms, ls, language));
 }
 
 }  // namespace

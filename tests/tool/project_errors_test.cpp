@@ -4,6 +4,7 @@
 
 #include "tool/errors.h"
 #include "tool/file_util.h"
+#include "tool/pe_image.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -22,6 +23,11 @@ std::vector<BadProject> badProjects() {
                                            std::string(300, 'd') + "\"\n";
     static const std::string tooLongPath = "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\ndestination = \"" +
                                            LONG_NAME + "\"\n";
+    // 18 characters of destination ("#Program Files#" counts as C:\Program Files), then
+    // 1 + 235 + 1 + 5: one over the limit.
+    static const std::string installedTooLong = "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\ndestination = \"" +
+                                                std::string(235, 'd') + "\"\n";
+    static const std::string folderTooLong = "[product]\nname = \"P\"\n[[folders]]\npath = \"" + std::string(241, 'f') + "\"\n";
     static std::string seventeen = "[product]\nname = \"P\"\n";
     if (seventeen.size() < 30)
         for (int i = 0; i < 17; ++i) seventeen += "[[language]]\nname = \"L" + std::to_string(i) + "\"\n";
@@ -59,6 +65,8 @@ std::vector<BadProject> badProjects() {
         {"character outside the code page", "[product]\nname = \"Pavo \u2713\"\n", EXIT_LIMIT,
          {"bad.toml:2", "product.name", "U+2713"}},
         {"path too long", tooLongPath.c_str(), EXIT_LIMIT, {"bad.toml:5", "files[0].destination", "259"}},
+        {"installed path too long", installedTooLong.c_str(), EXIT_LIMIT, {"bad.toml:3", "files[0]", "260 characters", "259"}},
+        {"folder path too long", folderTooLong.c_str(), EXIT_LIMIT, {"bad.toml:3", "folders[0]", "261 characters", "259"}},
         {"too many languages", seventeen.c_str(), EXIT_LIMIT, {"language", "at most 16"}},
         {"installed twice", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\n[[files]]\nsource = \"sub/A.TXT\"\n",
          EXIT_PROJECT, {"bad.toml:5", "files[1]", "installed twice", "files[0]"}},
@@ -69,6 +77,35 @@ std::vector<BadProject> badProjects() {
          {"files[0]", "no version resource"}},
         {"custom kind without folder", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\nkind = \"custom\"\n",
          EXIT_PROJECT, {"bad.toml:5", "files[0].kind", "needs a folder"}},
+        // Names the runtime or the uninstaller would refuse, or Windows would change.
+        {"destination that climbs out", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\n"
+         "destination = \"..\\\\..\\\\windows\\\\system32\"\n", EXIT_PROJECT,
+         {"bad.toml:5", "files[0].destination", "\"..\" component"}},
+        {"destination with a drive", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\ndestination = \"C:\\\\windows\"\n",
+         EXIT_PROJECT, {"bad.toml:5", "files[0].destination", "names a drive"}},
+        {"destination from the root", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\ndestination = \"/windows\"\n",
+         EXIT_PROJECT, {"bad.toml:5", "files[0].destination", "starts with a backslash"}},
+        {"destination ending in a dot", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\ndestination = \"docs.\"\n",
+         EXIT_PROJECT, {"bad.toml:5", "files[0].destination", "ends in a dot or space"}},
+        {"destination that is a device", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\ndestination = \"aux\\\\x\"\n",
+         EXIT_PROJECT, {"bad.toml:5", "files[0].destination", "device name"}},
+        {"folder that climbs out", "[product]\nname = \"P\"\n[[folders]]\npath = \"logs\\\\..\\\\..\\\\x\"\n", EXIT_PROJECT,
+         {"bad.toml:4", "folders[0].path", "\"..\" component"}},
+        {"folder with a drive", "[product]\nname = \"P\"\n[[folders]]\npath = \"C:\\\\windows\"\n", EXIT_PROJECT,
+         {"bad.toml:4", "folders[0].path", "names a drive"}},
+        {"custom folder that climbs out", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\nkind = \"custom\"\n"
+         "folder = \"#Windows#\\\\..\\\\x\"\n", EXIT_PROJECT, {"bad.toml:6", "files[0].folder", "\"..\" component"}},
+        {"custom folder without a root", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\nkind = \"custom\"\n"
+         "folder = \"tools\"\n", EXIT_PROJECT, {"bad.toml:6", "files[0].folder", "folder variable"}},
+        {"shortcut group that climbs out", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\n"
+         "shortcut = { name = \"S\", groups = [\"..\\\\..\\\\Desktop\"] }\n", EXIT_PROJECT,
+         {"bad.toml:5", "groups", "below the Start menu", "\"..\" component"}},
+        {"shortcut group with a drive", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\n"
+         "shortcut = { name = \"S\", groups = [\"C:\\\\Tools\"] }\n", EXIT_PROJECT, {"bad.toml:5", "groups", "names a drive"}},
+        {"shortcut named after a device", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\n"
+         "desktop_shortcut = { name = \"nul\" }\n", EXIT_PROJECT, {"bad.toml:5", "name", "nul.lnk", "device name"}},
+        {"uninstaller outside the destination", "[product]\nname = \"P\"\n[uninstaller]\nname = \"..\\\\Uninstal.exe\"\n",
+         EXIT_PROJECT, {"bad.toml:4", "uninstaller.name", "\"..\" component"}},
         {"missing runtime", "[product]\nname = \"P\"\n[build]\nruntime = \"no-runtime.exe\"\n", EXIT_INPUT,
          {"bad.toml:4", "build.runtime", "not found"}},
     };
@@ -97,6 +134,74 @@ TEST(BadProjects, EachHasItsOwnMessageAndExitCodeAndLeavesNoOutput) {
     }
 }
 
+// Source files whose names Windows would not install as they stand: the
+// runtime would refuse them, or install another name that the uninstaller
+// then cannot find.
+TEST(BadProjects, SourceNamesWindowsCannotHoldAreRefused) {
+    struct NameCase { const char* file; const char* says; };
+    const NameCase cases[] = {
+        {"a.", "ends in a dot or space"},        {"b ", "ends in a dot or space"},
+        {"ab:c", "holds ':'"},                    {"ctl\x01.txt", "control character"},
+        {"CON/x.txt", "device name"},             {"aux.txt", "device name"},
+        {"nul", "device name"},                   {"dir./x.txt", "ends in a dot or space"},
+        {"pipe|x", "holds '|'"},                  {"q?.txt", "holds '?'"},
+    };
+    for (const NameCase& c : cases) {
+        fs::path dir = scratchFolder() / "case";
+        writeFile(dir / "src" / c.file, "x");
+        writeFile(dir / "bad.toml", "[product]\nname = \"P\"\n[[files]]\nsource = \"src/**\"\n");
+        RunResult r = runPavo("build " + quoted(dir / "bad.toml") + " --runtime " + quoted(fakeRuntime(dir)) + " -o " +
+                                  quoted(dir / "setup.exe"), dir);
+        EXPECT_EQ(EXIT_LIMIT, r.code) << c.file << ": " << r.err;
+        for (const char* fragment : {"bad.toml:3", "files[0]", c.says})
+            EXPECT_NE(std::string::npos, r.err.find(fragment)) << c.file << ": \"" << fragment << "\" not in: " << r.err;
+        EXPECT_FALSE(fs::exists(dir / "setup.exe")) << c.file;
+        fs::remove_all(dir);
+    }
+}
+
+// Keys the system or other programs share: the uninstaller would delete them.
+TEST(BadProjects, SharedRegistryKeysAreNeverRemovedNorWritten) {
+    struct KeyCase { const char* root; const char* key; const char* says; };
+    const KeyCase cases[] = {
+        {"HKCR", "txtfile", "shared"},
+        {"HKCR", ".exe", "shared"},
+        {"HKCR", "exefile", "shared"},
+        {"HKCR", "*", "shared"},
+        {"HKCR", "lnkfile", "shared"},
+        {"HKLM", "Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", "shared"},
+        {"HKLM", "Software\\Classes\\exefile", "shared"},
+        {"HKLM", "System\\CurrentControlSet", "shared"},
+        {"HKLM", "SAM\\SAM", "shared"},
+        {"HKLM", "Security\\Policy", "shared"},
+        {"HKU", ".DEFAULT\\Software", "shared"},
+        {"HKLM", "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other Product", "software-list entry"},
+        {"HKCU", "Software\\\\Company", "empty levels"},
+    };
+    for (const KeyCase& c : cases) {
+        fs::path dir = scratchFolder() / "case";
+        writeFile(dir / "bad.toml", std::string("[product]\nname = \"P\"\n[uninstaller]\n[[uninstaller.remove_registry]]\n") +
+                                        "root = \"" + c.root + "\"\nkey = '" + c.key + "'\n");
+        RunResult r = runPavo("build " + quoted(dir / "bad.toml") + " --runtime " + quoted(fakeRuntime(dir)) + " -o " +
+                                  quoted(dir / "setup.exe"), dir);
+        EXPECT_EQ(EXIT_PROJECT, r.code) << c.key << ": " << r.err;
+        for (const char* fragment : {"bad.toml:6", "remove_registry", c.says})
+            EXPECT_NE(std::string::npos, r.err.find(fragment)) << c.key << ": \"" << fragment << "\" not in: " << r.err;
+        fs::remove_all(dir);
+    }
+    // The folder remembered in the system's own value would be installed into
+    // Program Files itself, and the uninstallation would delete the value.
+    fs::path dir = scratchFolder();
+    writeFile(dir / "bad.toml", "[product]\nname = \"P\"\n[remember]\nregistry_root = \"HKLM\"\n"
+                                "registry_key = \"Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\"\n"
+                                "registry_value = \"ProgramFilesDir\"\n");
+    RunResult r = runPavo("build " + quoted(dir / "bad.toml") + " --runtime " + quoted(fakeRuntime(dir)) + " -o " +
+                              quoted(dir / "setup.exe"), dir);
+    EXPECT_EQ(EXIT_PROJECT, r.code) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("bad.toml:5: remember.registry_key")) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "setup.exe"));
+}
+
 TEST(BadProjects, UnwritableOutputIsAnOutputError) {
     fs::path dir = scratchFolder();
     writeFile(dir / "p.toml", "[product]\nname = \"P\"\n");
@@ -104,6 +209,135 @@ TEST(BadProjects, UnwritableOutputIsAnOutputError) {
     RunResult r = runPavo("build " + quoted(dir / "p.toml") + " --runtime " + quoted(fakeRuntime(dir)) + " -o " +
                               quoted(dir / "blocker/setup.exe"), dir);
     EXPECT_EQ(EXIT_OUTPUT, r.code) << r.err;
+}
+
+// An output that is one of the build's own inputs would replace it.
+TEST(BadProjects, AnOutputThatIsAnInputIsRefusedAndTheInputStays) {
+    fs::path dir = scratchFolder();
+    writeFile(dir / "src/a.txt", "the source");
+    writeFile(dir / "licence.txt", "the licence");
+    writeFile(dir / "p.toml", "[product]\nname = \"P\"\n[[language]]\nlicence_file = \"licence.txt\"\n"
+                              "[[files]]\nsource = \"src/a.txt\"\n");
+    fs::path runtime = fakeRuntime(dir);
+    fs::create_symlink(dir / "src/a.txt", dir / "link-to-source.exe");
+    for (const fs::path& out : {dir / "p.toml", dir / "src/a.txt", runtime, dir / "licence.txt",
+                                dir / "src/../p.toml", dir / "link-to-source.exe"}) {
+        Bytes before = readBytes(out);
+        RunResult r = runPavo("build -q --no-uninstaller " + quoted(dir / "p.toml") + " --runtime " + quoted(runtime) +
+                                  " -o " + quoted(out), dir);
+        EXPECT_EQ(EXIT_OUTPUT, r.code) << out << ": " << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("which the build reads")) << r.err;
+        EXPECT_EQ(before, readBytes(out)) << out;
+    }
+    // A volume file over an input: setup.D01 is the source here.
+    writeFile(dir / "big/setup.D01", std::string(300000, 'x'));
+    writeFile(dir / "v.toml", "[product]\nname = \"P\"\n[build]\nvolume_size = 65536\n[[files]]\nsource = \"big/setup.D01\"\n"
+                              "compression = \"bzip2\"\nlevel = 1\n");
+    RunResult r = runPavo("build -q --no-uninstaller " + quoted(dir / "v.toml") + " --runtime " + quoted(runtime) +
+                              " -o " + quoted(dir / "big/setup.exe"), dir);
+    EXPECT_EQ(EXIT_OUTPUT, r.code) << r.err;
+    EXPECT_EQ(std::string(300000, 'x'), readText(dir / "big/setup.D01"));
+}
+
+// A link at the temporary name is never written through: the target stays,
+// and the installer is written under another temporary name.
+TEST(AtomicOutput, ALinkAtTheTemporaryNameIsLeftAlone) {
+    fs::path dir = scratchFolder();
+    writeFile(dir / "victim.txt", "not to be overwritten");
+    fs::create_symlink(dir / "victim.txt", dir / "setup.exe.pavo-tmp");
+    writeFile(dir / "p.toml", "[product]\nname = \"P\"\n");
+    RunResult r = runPavo("build -q --no-uninstaller " + quoted(dir / "p.toml") + " --runtime " +
+                              quoted(fakeRuntime(dir)) + " -o " + quoted(dir / "setup.exe"), dir);
+    ASSERT_EQ(EXIT_OK, r.code) << r.err;
+    EXPECT_EQ("not to be overwritten", readText(dir / "victim.txt"));
+    EXPECT_TRUE(fs::is_symlink(dir / "setup.exe.pavo-tmp"));
+    EXPECT_FALSE(fs::exists(dir / "setup.exe.pavo-tmp.1"));
+    EXPECT_EQ(0, runPavo("verify " + quoted(dir / "setup.exe"), dir).code);
+}
+
+// SOURCE_DATE_EPOCH is whole seconds up to the end of 9999, or the build stops
+// before it starts; a larger number used to wrap into a negative time.
+TEST(BadProjects, ASourceDateEpochThatIsNoTimeIsACommandLineError) {
+    fs::path dir = scratchFolder();
+    writeFile(dir / "a.txt", "a");
+    writeFile(dir / "p.toml", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\n");
+    std::string command = "build -q --no-uninstaller " + quoted(dir / "p.toml") + " --runtime " +
+                          quoted(fakeRuntime(dir)) + " -o " + quoted(dir / "setup.exe");
+    for (const char* bad : {"99999999999999999999", "9223372036854775808", "253402300800", "-1", "12abc", " 1", ""}) {
+        setenv("SOURCE_DATE_EPOCH", bad, 1);
+        RunResult r = runPavo(command, dir);
+        EXPECT_EQ(EXIT_USAGE, r.code) << "\"" << bad << "\": " << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("SOURCE_DATE_EPOCH must be a number of seconds")) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "setup.exe")) << bad;
+    }
+    setenv("SOURCE_DATE_EPOCH", "253402300799", 1);
+    RunResult last = runPavo(command, dir);
+    unsetenv("SOURCE_DATE_EPOCH");
+    ASSERT_EQ(EXIT_OK, last.code) << last.err;
+    RunResult inspect = runPavo("inspect " + quoted(dir / "setup.exe"), dir);
+    EXPECT_NE(std::string::npos, inspect.out.find("9999-12-31T23:59:59Z")) << inspect.out;
+}
+
+// Only Pavo's own runtime and uninstaller, of the version this pavo writes
+// for, go into an installer; the message says what the file is instead.
+TEST(BadProjects, ARuntimeOrUninstallerThatIsNotPavosIsRefused) {
+    struct ProgramCase { const char* name; Bytes program; const char* says; };
+    Bytes dll = fakeProgram("Pavo.Setup");
+    putU16(dll.data() + 0x56, 0x2102);
+    Bytes pe64 = fakeProgram("Pavo.Setup");
+    putU16(pe64.data() + 0x58, 0x20B);
+    Bytes console = fakeProgram("Pavo.Setup");
+    putU16(console.data() + 0x58 + 68, 3);
+    const ProgramCase runtimes[] = {
+        {"text", Bytes{'n', 'o', 't', 'p', 'e', '\n'}, "not a Windows program"},
+        {"uninstaller", fakeProgram("Pavo.Uninstaller"), "\"Pavo.Uninstaller\" of version 1.0.0.0"},
+        {"another version", fakeProgram("Pavo.Setup", "2.0.0.0"), "\"Pavo.Setup\" of version 2.0.0.0"},
+        {"another program", fakeProgram("Contoso.Tool"), "\"Contoso.Tool\""},
+        {"no manifest", peWithResource(16, 1, Bytes(60, 0)), "without a manifest"},
+        {"a library", dll, "a library"},
+        {"64-bit", pe64, "not a 32-bit x86 Windows program"},
+        {"a console program", console, "not a Windows GUI program"},
+    };
+    for (const ProgramCase& c : runtimes) {
+        fs::path dir = scratchFolder() / "case";
+        writeBytes(dir / "rt.exe", c.program);
+        writeFile(dir / "p.toml", "[product]\nname = \"P\"\n");
+        RunResult r = runPavo("build --no-uninstaller " + quoted(dir / "p.toml") + " --runtime " + quoted(dir / "rt.exe") +
+                                  " -o " + quoted(dir / "setup.exe"), dir);
+        EXPECT_EQ(EXIT_INPUT, r.code) << c.name << ": " << r.err;
+        for (const char* fragment : {"rt.exe: not the runtime this pavo builds for (Pavo.Setup 1.0.0.0)", c.says})
+            EXPECT_NE(std::string::npos, r.err.find(fragment)) << c.name << ": \"" << fragment << "\" not in: " << r.err;
+        fs::remove_all(dir);
+    }
+    const ProgramCase uninstallers[] = {
+        {"text", Bytes{'n', 'o', 't', 'p', 'e', '\n'}, "not a Windows program"},
+        {"the runtime", fakeProgram("Pavo.Setup"), "\"Pavo.Setup\" of version 1.0.0.0"},
+        {"another version", fakeProgram("Pavo.Uninstaller", "0.9.0.0"), "of version 0.9.0.0"},
+    };
+    for (const ProgramCase& c : uninstallers) {
+        fs::path dir = scratchFolder() / "case";
+        writeBytes(dir / "un.exe", c.program);
+        writeFile(dir / "p.toml", "[product]\nname = \"P\"\n[uninstaller]\nexecutable = \"un.exe\"\n");
+        RunResult r = runPavo("build " + quoted(dir / "p.toml") + " --runtime " + quoted(fakeRuntime(dir)) + " -o " +
+                                  quoted(dir / "setup.exe"), dir);
+        EXPECT_EQ(EXIT_INPUT, r.code) << c.name << ": " << r.err;
+        for (const char* fragment : {"not the uninstaller this pavo builds for (Pavo.Uninstaller 1.0.0.0)", c.says})
+            EXPECT_NE(std::string::npos, r.err.find(fragment)) << c.name << ": \"" << fragment << "\" not in: " << r.err;
+        fs::remove_all(dir);
+    }
+}
+
+// The identities pavo expects are the ones the programs' manifests give.
+TEST(BadProjects, TheManifestsNameTheProgramsAsPavoExpects) {
+    for (const char* file : {"runtime/resources/runtime.manifest", "uninstaller/resources/uninstaller.manifest"}) {
+        std::string manifest = readText(fs::path(PAVO_SOURCE_DIR) / file);
+        size_t own = manifest.find("<assemblyIdentity");
+        ASSERT_NE(std::string::npos, own) << file;
+        std::string tag = manifest.substr(own, manifest.find('>', own) - own);
+        std::string name = std::string(file).find("runtime") != std::string::npos ? RUNTIME_IDENTITY : UNINSTALLER_IDENTITY;
+        EXPECT_NE(std::string::npos, tag.find(" name=\"" + name + "\"")) << file << ": " << tag;
+        EXPECT_NE(std::string::npos, tag.find(" version=\"" + std::string(PROGRAM_VERSION) + "\"")) << file << ": " << tag;
+    }
 }
 
 TEST(AtomicOutput, AnUncommittedOutputLeavesNothing) {

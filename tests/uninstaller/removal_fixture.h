@@ -57,8 +57,8 @@ inline std::string writeUninstaller(const std::string& folder, const std::vector
                                     const std::vector<std::string>& texts = englishTexts()) {
     Bytes file = readFile(testDrive() + "\\uninstaller.exe");
     appendBytes(file, dataStream("Uninstal.exe", texts));
-    for (const Bytes& sections : installations) appendInstallation(file, sections);
     std::string path = folder + "\\Uninstal.exe";
+    for (const Bytes& sections : installations) appendInstallation(file, sections, path);
     writeFile(path, file);
     return path;
 }

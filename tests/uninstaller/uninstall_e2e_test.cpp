@@ -205,6 +205,63 @@ TEST_F(Uninstall, ADamagedLogRemovesNothing) {
     EXPECT_EQ("", difference(written, snapshot()));
 }
 
+// A log may name some product's software-list entry: only the one that names
+// this uninstaller goes. A log that names a key the system shares is refused
+// whole, before anything goes.
+TEST_F(Uninstall, OnlyItsOwnSoftwareListEntryGoesAndNeverASharedKey) {
+    Product p("Pavo UTest Own"), other("Pavo UTest Other");
+    setText(HKEY_LOCAL_MACHINE, other.uninstallKey(), "UninstallString", "\"" + other.folder + "\\Uninstal.exe\"");
+    Snapshot withOther = snapshot();
+    writeText(p.folder + "\\app.exe", "program");
+    Bytes s = filesSection({{".", "app.exe"}});
+    appendBytes(s, registryFor(p));
+    appendBytes(s, deleteKey(HKLM, other.uninstallKey()));
+    std::string uninstaller = writeUninstaller(p.folder, {s});
+    enterInSoftwareList(p, uninstaller);
+    EXPECT_EQ(0, run(uninstaller, "/Q"));
+    EXPECT_EQ("", difference(withOther, snapshot()));
+
+    HKEY shared;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CLASSES_ROOT, "txtfile", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                             &shared, nullptr));
+    RegCloseKey(shared);
+    writeText(p.folder + "\\app.exe", "program");
+    Bytes hostile = filesSection({{".", "app.exe"}});
+    appendBytes(hostile, registryFor(p));
+    appendBytes(hostile, deleteKey(0x80000000, "txtfile"));
+    uninstaller = writeUninstaller(p.folder, {hostile});
+    enterInSoftwareList(p, uninstaller);
+    Snapshot written = snapshot();
+    EXPECT_EQ(2, run(uninstaller, "/Q"));
+    EXPECT_EQ("", difference(written, snapshot()));
+    EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CLASSES_ROOT, "txtfile", 0, KEY_READ, &shared));
+    RegCloseKey(shared);
+}
+
+// A copy of an installed uninstaller somewhere else takes nothing of that
+// folder for the product's, though the log names the same files relatively.
+TEST_F(Uninstall, ACopyElsewhereRemovesNothing) {
+    Product p("Pavo UTest Copied");
+    writeText(p.folder + "\\a.txt", "product");
+    writeText(p.folder + "\\big.txt", "product");
+    Bytes s = filesSection({{".", "a.txt"}, {".", "big.txt"}});
+    appendBytes(s, registryFor(p));
+    std::string uninstaller = writeUninstaller(p.folder, {s});
+    enterInSoftwareList(p, uninstaller);
+    std::string data = "C:\\Data";
+    writeText(data + "\\a.txt", "the user's");
+    writeText(data + "\\big.txt", "the user's");
+    ASSERT_TRUE(CopyFileA(uninstaller.c_str(), (data + "\\Uninstal.exe").c_str(), FALSE));
+    Snapshot copied = snapshot();
+
+    EXPECT_EQ(2, run(data + "\\Uninstal.exe", "/Q"));
+    EXPECT_EQ("", difference(copied, snapshot()));
+    // Where its installation put it, the same uninstaller removes the product.
+    EXPECT_EQ(0, run(uninstaller, "/Q"));
+    EXPECT_FALSE(fileExists(p.folder));
+    EXPECT_EQ("the user's", readText(data + "\\a.txt"));
+}
+
 // The real runtime installs the example product silently, the uninstaller it
 // carries removes it: nothing is left.
 TEST_F(Uninstall, TheExampleProductInstalledByTheRuntimeIsRemovedCompletely) {
@@ -215,6 +272,12 @@ TEST_F(Uninstall, TheExampleProductInstalledByTheRuntimeIsRemovedCompletely) {
     ASSERT_TRUE(fileExists(folder + "\\Uninstal.exe"));
     Snapshot installed = snapshot();
     EXPECT_NE("", difference(before, installed));
+    // The runtime recorded where it put the uninstaller: a copy elsewhere refuses.
+    std::string copy = specialFolder(CSIDL_PERSONAL) + "\\Uninstal.exe";
+    ASSERT_TRUE(CopyFileA((folder + "\\Uninstal.exe").c_str(), copy.c_str(), FALSE));
+    EXPECT_EQ(2, run(copy, "/Q"));
+    DeleteFileA(copy.c_str());
+    EXPECT_EQ("", difference(installed, snapshot()));
     EXPECT_EQ(0, run(folder + "\\Uninstal.exe", "/Q"));
     EXPECT_EQ("", difference(before, snapshot()));
 }

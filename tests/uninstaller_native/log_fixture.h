@@ -105,11 +105,22 @@ inline Bytes deleteValue(uint32_t root, const std::string& key, const std::strin
     return record(LOG_REGISTRY_KEY, body);
 }
 
+// Where an installation put the uninstaller, its last record.
+inline Bytes installedAt(const std::string& path) {
+    Bytes body;
+    appendU16(body, 1);
+    counted(body, path);
+    return record(LOG_INSTALLED_AT, body);
+}
+
 // One installation's sections as finalisation appends them: its first header
-// overwrites the 8 bytes that end the file, and a completed end header follows.
-inline void appendInstallation(Bytes& file, const Bytes& sections) {
+// overwrites the 8 bytes that end the file, the uninstaller's path and a
+// completed end header follow.
+inline void appendInstallation(Bytes& file, const Bytes& sections,
+                               const std::string& uninstaller = "C:\\Program Files\\Test\\Uninstal.exe") {
     file.resize(file.size() - RECORD_HEADER_SIZE);
     appendBytes(file, sections);
+    if (!uninstaller.empty()) appendBytes(file, installedAt(uninstaller));
     appendBytes(file, header(END_RECORD, END_FLAG_LOG_COMPLETE, 0));
 }
 

@@ -72,6 +72,7 @@ TEST(UninstallLog, ReadsBackWhatTheToolAndTheInstallerWrote) {
     EXPECT_EQ(2u, a.depth);
     EXPECT_FALSE(nextRegistryAction(c, a));
 
+    EXPECT_EQ("C:\\Program Files\\Test\\Uninstal.exe", str(first.installedAt));
     EXPECT_EQ(1u, log.installations[1].files.count);
     EXPECT_EQ(0u, log.installations[1].shortcuts.count);
     EXPECT_EQ(0u, log.installations[1].registry.count);
@@ -111,7 +112,44 @@ Bytes withSections(const Bytes& sections) {
 const Damage damages[] = {
     {"bytes after the end header", [] { Bytes c = sampleChain(); c.push_back(0); return c; }, LOG_BAD_RECORD},
     {"end header with a length", [] { Bytes c = sampleChain(); c[c.size() - 4] = 1; return c; }, LOG_BAD_RECORD},
-    {"unknown record", [] { return withSections(record(0x1239, {})); }, LOG_BAD_RECORD},
+    {"unknown record", [] { return withSections(record(0x123C, {})); }, LOG_BAD_RECORD},
+    {"padding before the files", [] { return withSections(record(LOG_PADDING, {0, 0})); }, LOG_BAD_RECORD},
+    {"padding before the uninstaller's path", [] {
+         Bytes s = filesSection({{".", "a", 0}});
+         appendBytes(s, record(LOG_PADDING, {0, 0}));
+         return withSections(s); }, LOG_BAD_RECORD},
+    {"padding of 8 bytes", [] {
+         Bytes c = dataStream();
+         appendInstallation(c, filesSection({{".", "a", 0}}), "");
+         c.resize(c.size() - RECORD_HEADER_SIZE);
+         appendBytes(c, installedAt("C:\\App\\Uninstal.exe"));
+         appendBytes(c, record(LOG_PADDING, Bytes(8, 0)));
+         appendBytes(c, header(END_RECORD, END_FLAG_LOG_COMPLETE, 0));
+         return c; }, LOG_BAD_RECORD},
+    {"installation without the uninstaller's path", [] {
+         Bytes c = dataStream();
+         appendInstallation(c, filesSection({{".", "a", 0}}), "");
+         return c; }, LOG_BAD_RECORD},
+    {"records after the uninstaller's path", [] {
+         Bytes s = filesSection({{".", "a", 0}});
+         appendBytes(s, installedAt("C:\\App\\Uninstal.exe"));
+         appendBytes(s, registryHeader());
+         return withSections(s); }, LOG_BAD_RECORD},
+    {"uninstaller's path twice", [] {
+         Bytes s = filesSection({{".", "a", 0}});
+         appendBytes(s, installedAt("C:\\App\\Uninstal.exe"));
+         return withSections(s); }, LOG_BAD_RECORD},
+    {"uninstaller's path empty", [] {
+         Bytes c = dataStream();
+         appendInstallation(c, filesSection({{".", "a", 0}}), "");
+         c.resize(c.size() - RECORD_HEADER_SIZE);
+         appendBytes(c, installedAt(""));
+         appendBytes(c, header(END_RECORD, END_FLAG_LOG_COMPLETE, 0));
+         return c; }, LOG_BAD_PATH},
+    {"uninstaller's path with a line break", [] {
+         Bytes c = dataStream();
+         appendInstallation(c, filesSection({{".", "a", 0}}), "C:\\App\n\\Uninstal.exe");
+         return c; }, LOG_BAD_PATH},
     {"shortcuts before files", [] {
          Bytes c = dataStream();
          appendInstallation(c, shortcutSection({{0, "C:\\Menu\\P", "a.lnk"}}));
@@ -183,6 +221,18 @@ const Damage damages[] = {
          Bytes s = filesSection({});
          appendBytes(s, deleteValue(0x80000001, "Software\\Company", "v", 2));
          return withSections(s); }, LOG_BAD_REGISTRY},
+    {"a shared class", [] {
+         Bytes s = filesSection({});
+         appendBytes(s, deleteKey(0x80000000, "txtfile"));
+         return withSections(s); }, LOG_BAD_REGISTRY},
+    {"the system's own value", [] {
+         Bytes s = filesSection({});
+         appendBytes(s, deleteValue(0x80000002, "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", 0));
+         return withSections(s); }, LOG_BAD_REGISTRY},
+    {"value depth reaching a shared level", [] {
+         Bytes s = filesSection({});
+         appendBytes(s, deleteValue(0x80000001, "Software\\Wow6432Node\\Company\\P", "v", 3));
+         return withSections(s); }, LOG_BAD_REGISTRY},
     {"registry header of another version", [] {
          Bytes s = filesSection({});
          Bytes body;
@@ -225,25 +275,6 @@ TEST(UninstallLog, FolderRules) {
         EXPECT_EQ(c.kind, classifyLogFolder(text(c.folder))) << c.folder;
     EXPECT_TRUE(validLogName(text("read me.txt")));
     for (const char* bad : {"", ".", "..", "a\\b", "a/b", "a?", "x.", "x "}) EXPECT_FALSE(validLogName(text(bad))) << bad;
-}
-
-TEST(UninstallLog, RegistryKeyRules) {
-    struct Case { uint32_t root; const char* key; bool tree, ok; };
-    const Case cases[] = {
-        {0x80000002, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\P", true, true},
-        {0x80000002, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", true, false},
-        {0x80000002, "SOFTWARE\\CLASSES", true, false},
-        {0x80000001, "Software\\Company", true, true},
-        {0x80000001, "Software", true, false},
-        {0x80000001, "Software", false, false},
-        {0x80000000, ".pavo", true, true},
-        {0x80000000, "CLSID", true, false},
-        {0x80000001, "Software\\\\X", true, false},
-        {0x80000001, "\\Software\\X", true, false},
-        {0x80000001, "Software\\X\\", true, false},
-        {0x80000001, "Software\\Microsoft", false, true},   // a value in it, not the key
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.ok, validRegistryKey(c.root, text(c.key), c.tree)) << c.key;
 }
 
 TEST(UninstallLog, PathsBelowTheInstallationFolder) {
@@ -300,6 +331,35 @@ TEST(UninstallLog, TheChainStartsWhereTheImageEnds) {
     EXPECT_EQ(0u, peImageEnd(noPe.data(), noPe.size()));
     putU16(&plain[0x86], 0xFFFF);                     // more sections than the file holds
     EXPECT_EQ(0u, peImageEnd(plain.data(), plain.size()));
+}
+
+// A signed uninstaller's table extended over the log by the installer: the
+// chain starts after the signature itself, and the padding that keeps the
+// table a multiple of 8 bytes reads as part of the installation.
+TEST(UninstallLog, ASignatureExtendedOverTheLogStillStartsTheChain) {
+    Bytes file = peImage(false);
+    Bytes signature = {0x48, 0, 0, 0, 0, 2, 2, 0, 0x30, 0x82, 0x00, 0x3C};   // WIN_CERTIFICATE, DER SEQUENCE
+    signature.resize(0x48, 0x55);
+    appendBytes(file, signature);
+    Bytes sections = filesSection({{".", "app.exe", 0}});
+    appendBytes(sections, registryHeader());
+    appendBytes(sections, installedAt("C:\\App\\Uninstal.exe"));
+    appendBytes(sections, record(LOG_PADDING, {0, 0, 0}));
+    Bytes chain = dataStream();
+    appendInstallation(chain, sections, "");
+    appendBytes(file, chain);
+    putU32(&file[0x98 + 96 + 32], 0x700);
+    putU32(&file[0x98 + 96 + 36], uint32_t(file.size() - 0x700));   // the table reaches the end
+    EXPECT_EQ(0x748u, peImageEnd(file.data(), file.size()));
+    EXPECT_EQ(0x48u, signatureLength(file.data(), file.size(), 0x700));
+    EXPECT_EQ(size_t(0x98 + 96 + 32), certificateEntryOffset(file.data(), file.size()));
+    UninstallLog log;
+    EXPECT_EQ(LOG_OK, readUninstallLog(file.data() + 0x748, file.size() - 0x748, &log));
+    EXPECT_EQ(1, log.installationCount);
+    // A DER length beyond the file is no signature: the table's own length counts.
+    file[0x700 + 10] = 0x7F;
+    EXPECT_EQ(0u, signatureLength(file.data(), file.size(), 0x700));
+    EXPECT_EQ(file.size(), peImageEnd(file.data(), file.size()));
 }
 
 TEST(UninstallLog, DataStreamEndsInTheHeaderTheInstallerOverwrites) {

@@ -101,6 +101,32 @@ TEST_F(Loader, ZeroSizeAndUnknownRecordsAreSkipped) {
     EXPECT_EQ(state.uninstallerImage[0], 'M');
 }
 
+// The SoftwareEntry is loaded and checked like every record; for a runtime
+// that does not know its type it is one more record skipped by its size,
+// which the same bytes under a type this runtime does not know stand for.
+TEST_F(Loader, SoftwareEntryLoadsAndIsSkippedWhereItIsUnknown) {
+    SoftwareEntrySpec spec;
+    spec.values = {{SOFTWARE_TEXT, "DisplayVersion", "1.2.3", 0}, {SOFTWARE_SIZE, "EstimatedSize", "", 0}};
+    Bytes entry = buildSoftwareEntry(spec);
+    struct Case { const char* name; uint16_t type; uint8_t method; bool known; } cases[] = {
+        {"stored", RECORD_SOFTWARE_ENTRY, 0, true},
+        {"compressed", RECORD_SOFTWARE_ENTRY, 1, true},
+        {"under a type this runtime does not know", RECORD_SOFTWARE_ENTRY + 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freePackageData();
+        PackageBuilder b = basicPackage();
+        b.addRecord(c.type, entry, c.method);
+        b.addRecord(RECORD_UNINSTALLER, Bytes{'M', 'Z'});
+        writePackage(b.finish(runtimeStub()));
+        ASSERT_TRUE(loadPackage());
+        EXPECT_EQ(state.uninstallerImageSize, 2u) << "the records after it are read";
+        EXPECT_EQ(state.softwareEntryData != nullptr, c.known);
+        if (c.known) EXPECT_EQ(state.softwareEntrySize, entry.size());
+    }
+}
+
 // Bitmaps told apart by their width.
 Bytes bitmapOfWidth(int32_t width) {
     Bytes pixels(size_t((width * 3 + 3) / 4 * 4), 0x20);
@@ -213,6 +239,10 @@ TEST_F(Loader, DamagedPackagesAreRefused) {
         {"huge decoded size",
          [&](PackageBuilder& b) { Bytes p; appendU32(p, 0xFFFFFFF0u); appendBytes(p, compressStream(1, {1}));
                                   b.add(encodeRawRecord(RECORD_TITLE, RECORD_FLAG_COMPRESSED, uint32_t(p.size()), p)); }},
+        {"software entry failing its check",
+         [&](PackageBuilder& b) { b.addRecord(RECORD_APPEARANCE, appearanceBlock);
+                                  b.addRecord(RECORD_LANGUAGE_BLOCK, language);
+                                  b.addRecord(RECORD_SOFTWARE_ENTRY, Bytes{9, 0, 0, 0}); }},
         {"record size beyond the file",
          [&](PackageBuilder& b) { b.addRecord(RECORD_APPEARANCE, appearanceBlock);
                                   b.addRecord(RECORD_LANGUAGE_BLOCK, language);

@@ -1,0 +1,77 @@
+// The run's text log, written in one go at the end, so that it also tells
+// how a failed or declined installation ended.
+#include "runtime/engine/run_log_win.h"
+
+#include <windows.h>
+#include <string.h>
+
+#include "runtime/base/bounded_text.h"
+#include "runtime/base/file_ops_win.h"
+#include "runtime/engine/engine.h"
+#include "runtime/engine/item_list.h"
+#include "runtime/text/message_box.h"
+
+namespace {
+
+HANDLE runLog;   // null: no log
+
+void put(const char* text) { writeExact(runLog, text, uint32_t(strlen(text))); }
+
+void logLine(const char* label, const char* value) {
+    put(label);
+    put(value);
+    put("\r\n");
+}
+
+// What became of an item (whose path is in workPath): its status, or why it
+// was not copied.
+const char* outcome(const uint8_t* entry) {
+    uint32_t flags = itemFlags(entry);
+    if (flags & ITEM_FOLDER) return "folder: ";
+    switch (itemStatus(entry)) {
+    case STATUS_INSTALLED: return "installed: ";
+    case STATUS_UPDATED: return "updated: ";
+    case STATUS_DEFERRED: return "replaced at the restart: ";
+    case STATUS_ACCESS_DENIED: return "access denied: ";
+    default:
+        // The uninstaller's status is cleared once it is written: it logs no record of itself.
+        if (state.uninstallerPath[0] && lstrcmpiA(state.workPath, state.uninstallerPath) == 0) return "installed: ";
+        return flags & ITEM_KEPT_EXISTING ? "kept existing: " : "not installed: ";
+    }
+}
+
+}  // namespace
+
+void openRunLog(const char* path) {
+    HANDLE file = path[0] ? createOutputFile(path) : INVALID_HANDLE_VALUE;
+    runLog = file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+void writeRunLog(int exitCode, bool loaded) {
+    if (!runLog) return;
+    logLine("Pavo setup log of ", state.packagePath);
+    logLine("mode: ", state.unattended ? "unattended" : state.silentMode ? "silent" : "wizard");
+    if (loaded) {
+        logLine("destination: ", state.destinationDir);
+        const uint8_t* end = itemListEnd();
+        const uint8_t* entry = firstItem();
+        for (uint32_t i = 0; i < state.currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
+            resolveDestination(entry);
+            const char* what = outcome(entry);
+            logLine(what, state.workPath);
+        }
+    }
+    if (state.installResult != 0) {
+        char message[ERROR_MESSAGE_CAPACITY];
+        formatErrorMessage(message, sizeof message, state.installResult);
+        for (char* c = message; *c; ++c)
+            if (*c == '\r' || *c == '\n') *c = ' ';
+        logLine("failed: ", message);
+    }
+    if (state.restartRequired) logLine("restart required", "");
+    char number[12] = "-";
+    formatUnsigned(number + (exitCode < 0), unsigned(exitCode < 0 ? -exitCode : exitCode));
+    logLine("exit code: ", number);
+    closeFile(runLog);
+    runLog = nullptr;
+}

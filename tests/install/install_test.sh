@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# pavo as a user gets it: installed into a fresh prefix with cmake --install,
+# then used without --runtime on the example and on a project `pavo new`
+# wrote; and the Debian package, which must hold the same layout.
+# Arguments: the native build folder, the source folder, a scratch folder.
+set -euo pipefail
+build=$1 source=$2 work=$3
+programs=$(sed -n 's/^PAVO_WINDOWS_PROGRAMS_DIR:PATH=//p' "$build/CMakeCache.txt")
+if [ ! -f "$programs/setup_runtime.exe" ] || [ ! -f "$programs/uninstaller.exe" ]; then
+  echo "no Windows programs in $programs: build the Windows tree first (scripts/build.sh)"; exit 77
+fi
+rm -rf "$work"; mkdir -p "$work"
+unset PAVO_RUNTIME PAVO_UNINSTALLER
+fail() { echo "FAIL: $*"; exit 1; }
+
+prefix="$work/prefix with space"
+cmake --install "$build" --prefix "$prefix" > "$work/install.log"
+layout() { (cd "$1" && find . -type f | sed 's|^\./||' | sort); }
+expected="bin/pavo
+share/pavo/pavo-project.schema.json
+share/pavo/setup_runtime.exe
+share/pavo/uninstaller.exe"
+[ "$(layout "$prefix" | grep -v '^share/doc/')" = "$expected" ] || { layout "$prefix"; fail "installed layout"; }
+cmp "$prefix/share/pavo/setup_runtime.exe" "$programs/setup_runtime.exe" || fail "installed runtime differs"
+
+# The installed tool names its own runtime, not the build tree's.
+version=$("$prefix/bin/pavo" --version)
+echo "$version"
+grep -q "^pavo [0-9]" <<<"$version" || fail "--version names no version"
+grep -qF "runtime: $prefix/share/pavo/setup_runtime.exe" <<<"$version" || fail "--version names another runtime"
+grep -qF "uninstaller: $prefix/share/pavo/uninstaller.exe" <<<"$version" || fail "--version names no uninstaller"
+
+# The README's command, from the build tree and from the prefix.
+(cd "$work" && "$build/tool/pavo" build "$source/examples/example-product/pavo.toml" -o from-build.exe -q) ||
+  fail "the build tree's pavo does not build the example without --runtime"
+(cd "$work" && "$prefix/bin/pavo" build "$source/examples/example-product/pavo.toml" -o setup.exe -q) ||
+  fail "the installed pavo does not build the example without --runtime"
+"$prefix/bin/pavo" verify "$work/setup.exe" > /dev/null || fail "the installed pavo's example does not verify"
+"$prefix/bin/pavo" inspect "$work/setup.exe" > "$work/inspect.txt"
+grep -q 'Uninstal.exe' "$work/inspect.txt" || fail "the example carries no uninstaller"
+grep -qF "$(cat "$prefix/share/pavo/setup_runtime.exe" | wc -c)" <<<"$version" || fail "--version names no size"
+
+"$prefix/bin/pavo" new "$work/fresh project" > /dev/null || fail "pavo new"
+head -1 "$work/fresh project/pavo.toml" | grep -qxF "#:schema $prefix/share/pavo/pavo-project.schema.json" ||
+  fail "the new project names no installed schema"
+"$prefix/bin/pavo" build "$work/fresh project/pavo.toml" -q || fail "a new project does not build as it stands"
+"$prefix/bin/pavo" verify "$work/fresh project/setup.exe" > /dev/null || fail "a new project's installer does not verify"
+"$prefix/bin/pavo" new "$work/fresh project" > /dev/null 2>&1 && fail "pavo new overwrote a project"
+
+# The Debian package: the same files under /usr.
+(cd "$build" && cpack -G DEB -B "$work/packages" > "$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(find "$work/packages" -name "pavo_*.deb" | head -1)
+listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | grep -v '^share/doc/' | sort)
+[ "$listed" = "$expected" ] || { echo "$listed"; fail "the package's layout differs from the installed one"; }
+dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "the package names no dependencies"
+echo "install layout, prefix pavo and Debian package: ok"
