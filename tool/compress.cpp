@@ -198,7 +198,7 @@ public:
     }
     size_t read(uint8_t* out, size_t n) {
         if (source_.path.empty()) {
-            size_t k = std::min(n, source_.bytes.size() - at_);
+            size_t k = size_t(std::min<uint64_t>(n, source_.bytes.size() - at_));
             std::copy_n(source_.bytes.data() + at_, k, out);
             at_ += k;
             return k;
