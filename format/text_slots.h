@@ -17,8 +17,9 @@ enum TextGroupIndex {
     GROUP_BUTTONS = 8,
 };
 
-// Every page group starts with its title and its subtitle.
-enum PageText { PAGE_TITLE = 0, PAGE_SUBTITLE = 1 };
+// Every page group starts with its title and its subtitle; its body texts 2
+// to 5 go into controls 1000 to 1003.
+enum PageText { PAGE_TITLE = 0, PAGE_SUBTITLE = 1, PAGE_BODY_FIRST = 2, PAGE_BODY_LAST = 5 };
 
 // Group 7: the installer's title, questions, notes, and the failure codes.
 enum MessageIndex {
@@ -64,14 +65,20 @@ enum ButtonText {
 };
 
 // Page texts the runtime reads by slot beyond title and subtitle.
+enum InformationText { INFORMATION_NEXT_CAPTION = 3 };
+enum LicenceText { LICENCE_AGREE = 4, LICENCE_DISAGREE = 5 };
 enum DirectoryText { DIRECTORY_NEEDED = 6, DIRECTORY_AVAILABLE = 7, DIRECTORY_SIZE = 8 };
 enum ConfirmationText { CONFIRMATION_DESTINATION = 3 };
 enum ProgressText { PROGRESS_FILE = 2 };
 enum FinishText {
+    FINISH_SUCCESS = 2,
+    FINISH_VIEW_INTRO = 3,
+    FINISH_LAUNCH_INTRO = 4,
     FINISH_FAILURE = 5,
     FINISH_VIEW = 6,
     FINISH_LAUNCH = 7,
     FINISH_RESTART = 8,
+    FINISH_ALWAYS_RESTART = 9,
 };
 
 // How many slots each group has (group 9 belongs to no page).
@@ -96,7 +103,8 @@ constexpr TextSlotRule TEXT_SLOT_RULES[] = {
     {GROUP_FINISH, FINISH_FAILURE, 's', 360},
     {GROUP_MESSAGES, MSG_INSERT_DISK, 'd', 189},
 };
-// Group 7's slots 9 to 32 but the volume prompt each take one path.
+// Group 7's slots 9 to 32 but the volume prompt and the texts shown as they
+// stand each take one path.
 constexpr int MESSAGE_PATH_FIRST = 9, MESSAGE_PATH_LAST = 32;
 constexpr uint16_t MESSAGE_PATH_LIMIT = 400;
 // A page title (slot 0 of groups 0 to 7) goes into the window caption.
@@ -105,7 +113,10 @@ constexpr uint16_t TITLE_LIMIT = 500;
 inline TextSlotRule textSlotRule(int group, int index) {
     for (const TextSlotRule& rule : TEXT_SLOT_RULES)
         if (rule.group == group && rule.index == index) return rule;
-    if (group == GROUP_MESSAGES && index >= MESSAGE_PATH_FIRST && index <= MESSAGE_PATH_LAST)
+    // The questions and notes among them are shown as they stand, never filled in.
+    bool shownAsIs = index == MSG_NOT_ENOUGH_SPACE || index == MSG_CANCEL_INSTALL || index == MSG_EXIT_EARLY ||
+                     index == MSG_NOT_COMPLETED;
+    if (group == GROUP_MESSAGES && index >= MESSAGE_PATH_FIRST && index <= MESSAGE_PATH_LAST && !shownAsIs)
         return {uint8_t(group), uint8_t(index), 's', MESSAGE_PATH_LIMIT};
     if (index == 0 && group >= 0 && group <= GROUP_MESSAGES)
         return {uint8_t(group), uint8_t(index), 0, TITLE_LIMIT};

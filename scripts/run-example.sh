@@ -2,7 +2,10 @@
 # The main job: builds everything, builds the example product's installer with
 # the native pavo, verifies it, runs it under a private Wine session, lists
 # what it installed, and removes it again with its uninstaller. It is built
-# silent (--silent), so no wizard waits for a user.
+# silent (--silent) first, so no wizard waits for a user; then the same
+# product is built with its wizard, which a driver walks from welcome to
+# finish as a user would, saving a PNG of every page it passed beside the
+# installer (build/example/wizard-NN-PAGE.png); it is removed again too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh"
@@ -40,3 +43,31 @@ echo "uninstaller exited with $code"
 for _ in $(seq 50); do [ -d "$installed" ] || break; sleep 0.1; done
 if [ -d "$installed" ]; then echo "left behind:"; (cd "$installed" && find . | sed 's/^/  /'); else echo "C:\\Program Files\\Pavo Example is gone"; fi
 [ "$code" = 0 ]
+
+# The wizard: built as the project says, walked by the driver, each page saved.
+"$pavo" build -q "$root/examples/example-product/pavo.toml" \
+    --runtime "$root/build/win32/runtime/setup_runtime.exe" -o "$out/setup-wizard.exe"
+winpath() { echo "Z:$1" | tr / '\\'; }
+shots=$(mktemp -d "$out/.shots.XXXXXX")
+rm -f "$out"/wizard-*.png
+set +e
+"$root/scripts/wine-run.sh" "$root/build/win32/tests/wizard/wizard_example_walk.exe" \
+    "$(winpath "$out/setup-wizard.exe")" "$(winpath "$shots")" /N > /dev/null
+code=$?
+set -e
+for bmp in "$shots"/*.bmp; do
+  [ -f "$bmp" ] || continue
+  png="$out/wizard-$(basename "$bmp" .bmp).png"
+  convert "$bmp" "$png"
+  echo "  page shown: $png"
+done
+rm -rf "$shots"
+echo "example installer, walked through its wizard, exited with $code"
+[ "$code" = 0 ]
+set +e
+"$root/scripts/wine-run.sh" 'C:\Program Files\Pavo Example\Uninstal.exe' /Q
+code=$?
+set -e
+for _ in $(seq 50); do [ -d "$installed" ] || break; sleep 0.1; done
+echo "uninstaller exited with $code"
+[ "$code" = 0 ] && [ ! -d "$installed" ]

@@ -47,14 +47,22 @@ void substitutePlaceholder(char* destination, size_t capacity, const char* text,
                            const char* value) {
     if (!destination || capacity == 0) return;
     Out out{destination, capacity - 1};
-    const char* found = findText(text, placeholder);
-    if (!found) {
-        put(out, text, strlen(text));
-    } else {
-        put(out, text, size_t(found - text));
-        put(out, value, strlen(value));
-        const char* rest = found + strlen(placeholder);
-        put(out, rest, strlen(rest));
+    size_t length = strlen(placeholder);
+    bool filled = false;
+    while (*text) {
+        if (text[0] == '%' && text[1] == '%') {
+            // A packager writes a literal percent sign as "%%" in the texts
+            // that get a value, as a format string would read them.
+            put(out, text, 1);
+            text += 2;
+        } else if (!filled && length && memcmp(text, placeholder, length) == 0) {
+            put(out, value, strlen(value));
+            text += length;
+            filled = true;
+        } else {
+            put(out, text, 1);
+            ++text;
+        }
     }
     *out.at = 0;
 }

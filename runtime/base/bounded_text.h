@@ -12,9 +12,9 @@ bool copyTruncated(char* dst, size_t capacity, const char* text);
 template <size_t N> bool copyTruncated(char (&dst)[N], const char* text) { return copyTruncated(dst, N, text); }
 
 // Copies text into destination (always terminated, cut to capacity) with the
-// first occurrence of `placeholder` ("%s", "%d") replaced by value; everything
-// else, other '%' sequences included, is copied literally: package texts are
-// never used as format strings.
+// first occurrence of `placeholder` ("%s", "%d") replaced by value and each
+// "%%" by one '%'; everything else, other '%' sequences included, is copied
+// literally: package texts are never used as format strings.
 void substitutePlaceholder(char* destination, size_t capacity, const char* text, const char* placeholder,
                            const char* value);
 

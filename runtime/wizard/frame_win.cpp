@@ -125,6 +125,10 @@ void onExitPressed() {
 }
 
 INT_PTR onBarCommand(WPARAM wParam, LPARAM lParam) {
+    // Enter and Escape arrive as the frame's IDOK and IDCANCEL even while the
+    // button is disabled: a disabled button does nothing (the licence's gate).
+    HWND button = GetDlgItem(wizard.buttonBar, LOWORD(wParam));
+    if (button && !IsWindowEnabled(button)) return TRUE;
     if (wizard.pageDialog && SendMessageA(wizard.pageDialog, WM_COMMAND, wParam, lParam)) return TRUE;
     switch (LOWORD(wParam)) {
     case IDOK: pressButton(BUTTON_NEXT); break;

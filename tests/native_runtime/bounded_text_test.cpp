@@ -20,7 +20,10 @@ TEST(Placeholders, FirstOneFilledEverythingElseLiteral) {
         {"Please insert disk number %d.", "%s", "X", "Please insert disk number %d."},
         {"Please insert disk number %d.", "%d", "2", "Please insert disk number 2."},
         {"%s%s%n%x", "%s", "F", "F%s%n%x"},
-        {"%%s and %p", "%s", "F", "%F and %p"},
+        {"%%s and %p", "%s", "F", "%s and %p"},
+        {"100%% Tool: %s", "%s", "F", "100% Tool: F"},
+        {"%%%s%%", "%s", "F", "%F%"},
+        {"50%", "%s", "F", "50%"},
         {"", "%s", "F", ""},
         {"no placeholder", "%d", "7", "no placeholder"},
     };

@@ -1,5 +1,5 @@
-// The page procedures, one per page type, and the progress page's display of
-// what the engine reports.
+// The page procedures, one per page type, and what the directory page offers
+// beside its procedure.
 #pragma once
 #include <windows.h>
 
@@ -12,3 +12,9 @@ INT_PTR CALLBACK progressPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
 INT_PTR CALLBACK finishPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 // Page type 10 and the empty slots: handles no message.
 INT_PTR CALLBACK blankPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The available and the needed figures of the directory page for destinationDir.
+void showDiskSpace(HWND page);
+// The system's folder browser from the folder in path (260 bytes), which
+// receives the chosen folder: 1 when one with a path was chosen, else 0.
+int browseForFolder(HWND owner, char* path);

@@ -1,0 +1,72 @@
+// The progress page: starting it starts the installation, which the host's
+// loop advances one item per turn; the page shows the engine's reports and
+// owns Cancel while it runs.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "runtime/base/bounded_text.h"
+#include "runtime/engine/install_loop_win.h"
+#include "runtime/package/language.h"
+#include "runtime/text/message_box.h"
+#include "runtime/wizard/pages/page_common_win.h"
+#include "runtime/wizard/pages/page_logic.h"
+#include "runtime/state/installer_state.h"
+#include "runtime/wizard/pages/pages.h"
+#include "runtime/wizard/wizard.h"
+
+namespace {
+
+constexpr size_t SHOWN_PATH_LIMIT = 30;
+
+// The page while it exists; reports before or after it show nothing.
+HWND progressPage;
+
+void showProgressFile(const char* path) {
+    if (!progressPage) return;
+    char shown[PATH_CAPACITY];
+    copyTruncated(shown, path);
+    shortenPath(shown, SHOWN_PATH_LIMIT);
+    SetDlgItemTextA(progressPage, ID_CURRENT_FILE, shown);
+}
+
+void showProgressPercent(unsigned percent) {
+    if (!progressPage) return;
+    if (percent > 100) percent = 100;
+    char text[12];
+    formatUnsigned(text, percent);
+    appendText(text, sizeof text, "%");
+    SetDlgItemTextA(progressPage, ID_PERCENT, text);
+    SendDlgItemMessageA(progressPage, ID_PROGRESS_BAR, PBM_SETPOS, percent, 0);
+}
+
+const InstallHost PROGRESS_HOST = {pumpWizardMessages, showProgressFile, showProgressPercent};
+
+INT_PTR onInit(HWND page, WPARAM wParam, LPARAM lParam) {
+    initPage(page, wParam, lParam, BUTTON_EXIT, BUTTON_EXIT);
+    progressPage = page;
+    SendDlgItemMessageA(page, ID_PROGRESS_BAR, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    setButtonCaption(BUTTON_EXIT, CAPTION_CANCEL);
+    // A failed preparation goes on to the page that reports it.
+    if (!state.previewMode && !beginInstallation(&PROGRESS_HOST)) pressButton(BUTTON_NEXT);
+    return FALSE;
+}
+
+// Also inside the package reader's pump: only flags change here, and the
+// closed reader stops the running item.
+INT_PTR onCancel(HWND page) {
+    if (askYesNo(MSG_CANCEL_INSTALL, MSG_NOT_COMPLETED)) cancelInstallation();
+    return markHandled(page);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK progressPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: return onInit(page, wParam, lParam);
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL && !state.previewMode) return onCancel(page);
+        break;
+    case WM_NCDESTROY: progressPage = nullptr; break;
+    }
+    return defaultPageProc(page, message, wParam, lParam);
+}
