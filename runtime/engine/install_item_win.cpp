@@ -9,6 +9,7 @@
 #include "runtime/engine/item_list.h"
 #include "runtime/base/path_logic.h"
 #include "runtime/base/file_ops_win.h"
+#include "runtime/base/message_pump_win.h"
 #include "runtime/package/language.h"
 #include "runtime/package/stream_decoder_win.h"
 #include "runtime/package/volume_reader_win.h"
@@ -199,8 +200,13 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
     }
 
     state.installResult = 0;
-    if (getText(GROUP_PROGRESS, PROGRESS_FILE)[0] && installHost && installHost->showFile)
+    if (getText(GROUP_PROGRESS, PROGRESS_FILE)[0] && installHost && installHost->showFile) {
         installHost->showFile(state.workPath);
+        // The reader lets the interface run by the clock, which a small file may
+        // never reach: the new name is shown, and a click answered, before copying.
+        pumpMessages();
+        if (state.pageResult == PAGE_RESULT_EXIT) return STEP_STOP;   // cancelled there
+    }
     if ((flags & ITEM_SELF_REGISTER) && isSelfRegisteringLibrary(state.workPath) && opensForReading(state.workPath))
         callRegistrationEntry(0);
     // Consecutive items mostly share a folder; a folder removed meanwhile
