@@ -232,7 +232,7 @@ def main():
     size_b = lambda v: "{:,} B".format(v)
     print("pavo %s, %s, %s, %d cores (load average %.1f at the end), %d runs each (medians), payloads: mixed %d "
           "files %.1f MiB, big %.1f MiB"
-          % (subprocess.check_output([PAVO, "--version"]).decode().strip(),
+          % (subprocess.check_output([PAVO, "--version"]).decode().splitlines()[0].strip(),
              subprocess.check_output(["makensis", "-VERSION"]).decode().strip().join(["NSIS ", ""]),
              subprocess.check_output(["wine", "--version"], env=session.env).decode().strip(), threads,
              os.getloadavg()[0], runs,
