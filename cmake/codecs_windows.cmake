@@ -6,7 +6,7 @@
 # Everything is built without unwind tables, which would otherwise keep every
 # function alive and defeat --gc-sections (the compressor half of libbzip2 is
 # dropped this way). -flto: the runtime optimises them together with its own code.
-set(PAVO_SMALL_C_FLAGS -Os -ffunction-sections -fdata-sections
+set(PAVO_SMALL_C_FLAGS -Os -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections
     -fno-asynchronous-unwind-tables -fno-unwind-tables -w -flto=auto)
 
 find_library(ZLIB_STATIC NAMES libz.a REQUIRED)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""bench-data.py OUT [--seed N]: the benchmarks' synthetic product, the same
-bytes for the same seed on every machine.
+"""bench-data.py OUT [--seed N] [--quick]: the benchmarks' synthetic product,
+the same bytes for the same seed on every machine. --quick makes a tenth of
+the files and an eighth of the big file, for smoke runs.
 
   OUT/files/dNN/sN/fNNNN.txt|c|bin  2,000 files, 150 MiB: by count 45% text,
                                     35% code-like, 20% incompressible data;
@@ -90,7 +91,10 @@ class Pieces:
                 n -= k
 
 
-def generate(out, seed):
+def generate(out, seed, quick):
+    global FILE_COUNT, FILES_TOTAL, BIG_PIECES
+    if quick:
+        FILE_COUNT, FILES_TOTAL, BIG_PIECES = FILE_COUNT // 10, FILES_TOTAL // 10, BIG_PIECES // 8
     p = Pieces(seed)
     # Many small files and a few large ones: a mantissa times a power of two.
     raw = []
@@ -127,11 +131,15 @@ def digest(out):
 
 
 def main(argv):
-    if len(argv) not in (2, 4) or (len(argv) == 4 and argv[2] != "--seed"):
-        sys.exit("usage: bench-data.py OUT [--seed N]")
-    out, seed = os.path.abspath(argv[1]), int(argv[3]) if len(argv) == 4 else 2024
+    args = argv[1:]
+    quick = "--quick" in args
+    if quick:
+        args.remove("--quick")
+    if len(args) not in (1, 3) or (len(args) == 3 and args[1] != "--seed"):
+        sys.exit("usage: bench-data.py OUT [--seed N] [--quick]")
+    out, seed = os.path.abspath(args[0]), int(args[2]) if len(args) == 3 else 2024
     with open(__file__, "rb") as f:
-        recipe = "seed %d generator %s" % (seed, hashlib.sha1(f.read()).hexdigest())
+        recipe = "seed %d%s generator %s" % (seed, " quick" if quick else "", hashlib.sha1(f.read()).hexdigest())
     stamp = os.path.join(out, ".complete")
     if os.path.exists(stamp):
         with open(stamp) as f:
@@ -141,7 +149,7 @@ def main(argv):
             return
     print("generating the benchmark data under %s ..." % out, file=sys.stderr)
     shutil.rmtree(out, ignore_errors=True)
-    generate(out, seed)
+    generate(out, seed, quick)
     line = "%s sha256 %s" % (recipe, digest(out))
     with open(stamp, "w") as f:
         f.write(line + "\n")

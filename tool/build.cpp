@@ -98,8 +98,15 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     co.threads = threads;
     co.blockSize = p.blockSize;
     co.progress = o.progress;
-    std::vector<CompressedData> packed = compressAll(plan.sources.list(), co);
+    // The data area goes out to a file beside the output as it is made; the
+    // records, which need its offsets and sizes, are written before it.
+    std::error_code dirError;
+    fs::path outputFolder = fs::u8path(output).parent_path();
+    if (!outputFolder.empty()) fs::create_directories(outputFolder, dirError);
+    SpillFile data(output);
+    std::vector<CompressedData> packed = compressAll(plan.sources.list(), co, data);
     result.threads = threads;
+    for (const CompressedData& c : packed) result.storedFiles += c.stored;
     uint64_t dataLength = placeStreams(plan, packed);
 
     Bytes records = buildRecords(p, o, plan);
@@ -107,6 +114,6 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     if (plan.carryUninstaller) ++result.items;
 
     uint64_t volumeSize = o.volumeSize ? *o.volumeSize : p.volumeSize;
-    writeInstallerFiles(output, runtime, records, packed, dataLength, volumeSize, p.signing, result);
+    writeInstallerFiles(output, runtime, records, data, dataLength, volumeSize, p.signing, result);
     return result;
 }

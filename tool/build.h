@@ -27,6 +27,7 @@ struct BuildResult {
     uint64_t bytes = 0;               // all files together
     size_t items = 0;
     unsigned threads = 0;
+    size_t storedFiles = 0;           // streams stored as they are: they did not compress
     std::string uninstaller;          // the uninstaller carried, empty = none
     std::vector<std::string> warnings;
 };

@@ -301,17 +301,12 @@ ItemPlan planItems(const Project& p, const BuildOptions& o, const std::string& r
 
 uint64_t placeStreams(ItemPlan& plan, const std::vector<CompressedData>& packed) {
     // Streams lie in the data area in order of first use.
-    std::vector<uint64_t> offsets(packed.size());
-    uint64_t dataLength = 0;
-    for (size_t i = 0; i < packed.size(); ++i) {
-        offsets[i] = dataLength;
-        dataLength += packed[i].packedSize;
-    }
+    uint64_t dataLength = packed.empty() ? 0 : packed.back().offset + packed.back().packedSize;
     if (dataLength > 0xFFFFFFFFull) throw ToolError(EXIT_LIMIT, "the data area would exceed 4 GB");
     auto fill = [&](PlannedItem& pi) {
         if (pi.source < 0) return;
         const CompressedData& c = packed[size_t(pi.source)];
-        pi.desc.dataOffset = uint32_t(offsets[size_t(pi.source)]);
+        pi.desc.dataOffset = uint32_t(c.offset);
         pi.desc.packedSize = uint32_t(c.packedSize);
         pi.desc.fileSize = c.fileSize;
         pi.desc.checksum = c.checksum;

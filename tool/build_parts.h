@@ -60,5 +60,5 @@ Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan
 // Writes the installer and its volume files under temporary names, renames
 // them, and removes volume files an earlier build left beyond them.
 void writeInstallerFiles(const std::string& output, const Bytes& runtime, const Bytes& records,
-                         const std::vector<CompressedData>& packed, uint64_t dataLength, uint64_t volumeSize,
+                         SpillFile& data, uint64_t dataLength, uint64_t volumeSize,
                          const SigningPlan& signing, BuildResult& result);

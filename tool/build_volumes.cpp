@@ -45,47 +45,36 @@ std::vector<uint64_t> volumeSplit(uint64_t dataLength, uint64_t volumeSize, uint
     return volumeData;
 }
 
-// The compressed streams one after another, handed out in runs of any length.
-class StreamCursor {
+// The data area copied out of the spill file in runs of any length.
+class DataCursor {
 public:
-    explicit StreamCursor(const std::vector<CompressedData>& packed) : packed_(packed) {}
+    explicit DataCursor(SpillFile& data) : data_(data), buffer_(1 << 20) {}
 
     void write(AtomicOutput& out, uint64_t n) {
         while (n) {
-            while (source_ < packed_.size() && piece_ >= packed_[source_].pieces.size()) {
-                ++source_;
-                piece_ = 0;
-                at_ = 0;
-            }
-            const Bytes& b = packed_[source_].pieces[piece_];
-            size_t take = size_t(std::min<uint64_t>(n, b.size() - at_));
-            out.write(b.data() + at_, take);
+            size_t take = size_t(std::min<uint64_t>(n, buffer_.size()));
+            data_.read(at_, buffer_.data(), take);
+            out.write(buffer_.data(), take);
             at_ += take;
             n -= take;
-            if (at_ == b.size()) {
-                ++piece_;
-                at_ = 0;
-            }
         }
     }
 
 private:
-    const std::vector<CompressedData>& packed_;
-    size_t source_ = 0, piece_ = 0, at_ = 0;
+    SpillFile& data_;
+    Bytes buffer_;
+    uint64_t at_ = 0;
 };
 
 }  // namespace
 
 void writeInstallerFiles(const std::string& output, const Bytes& runtime, const Bytes& records,
-                         const std::vector<CompressedData>& packed, uint64_t dataLength, uint64_t volumeSize,
+                         SpillFile& spill, uint64_t dataLength, uint64_t volumeSize,
                          const SigningPlan& signing, BuildResult& result) {
     std::vector<uint64_t> volumeData =
         volumeSplit(dataLength, volumeSize, volumeSize ? installerHead(runtime, records, 0).size() : 0);
-    std::error_code dirError;
-    fs::path outputFolder = fs::u8path(output).parent_path();
-    if (!outputFolder.empty()) fs::create_directories(outputFolder, dirError);
     std::vector<std::unique_ptr<AtomicOutput>> files;
-    StreamCursor data(packed);
+    DataCursor data(spill);
     for (size_t v = 0; v < volumeData.size(); ++v) {
         std::string name = v == 0 ? output : volumeFileName(output, int(v));
         files.push_back(std::make_unique<AtomicOutput>(name));

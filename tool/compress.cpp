@@ -1,12 +1,18 @@
-// The parallel compressor: a task list, a pool of workers, in-order assembly.
+// The parallel compressor: a reader that cuts the sources into tasks, a pool
+// of workers, and a writer that puts the results out in order.
 #include "tool/compress.h"
 
+#include <bzlib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -15,25 +21,48 @@
 #include "tool/errors.h"
 #include "tool/file_util.h"
 
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+#include <cerrno>
+
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr size_t WINDOW = 32768;
+constexpr size_t READ_PIECE = 1 << 20;
+constexpr size_t STORED_BLOCK = 65535;
+// What a task holds at its peak, for the memory budget: its input, its output
+// and the compressor's tables as far as it touches them (deflate's are fixed;
+// libbzip2's grow with the block, 8 bytes a byte, and fill 7.6 MB at level 9).
+size_t taskWeight(uint8_t method, size_t input) {
+    return method == STREAM_BZIP2 ? 10 * input + (512 << 10) : 2 * input + (512 << 10);
+}
+constexpr uint64_t BZIP2_BLOCK_MAGIC = 0x314159265359ull, BZIP2_END_MAGIC = 0x177245385090ull;
 
-enum TaskKind { TASK_CHECKSUM, TASK_ZLIB_BLOCK, TASK_BZIP2 };
-struct Task { size_t source; TaskKind kind; size_t block; };
+int seekFile(std::FILE* f, uint64_t offset) {
+#ifdef _WIN32
+    return _fseeki64(f, int64_t(offset), SEEK_SET);
+#else
+    return fseeko(f, off_t(offset), SEEK_SET);
+#endif
+}
 
-struct SourceState {
-    uint64_t size = 0;
-    FileStamp stamp;             // as the build first saw the file
-    std::once_flag loadOnce;
-    Bytes loaded;
-    int loadResult = READ_OK;
-    std::atomic<int> remaining{0};
-    std::vector<Bytes> blocks;
-    std::vector<uint32_t> adlers;
-    uint32_t checksum = 0;
-    Bytes whole;                 // bzip2 stream
-};
+int bzipBlockSize(int level) { return level == 0 ? 9 : std::max(1, std::min(9, level)); }
+
+// No input this short fills a bzip2 block even when its runs grow it by the
+// most the run stage can (4 bytes to 5).
+size_t shortOfABzipBlock(int level) { return size_t(100000 * bzipBlockSize(level) - 19) * 4 / 5 - 8; }
 
 // Zlib header for a 32 KiB window, with the level hint zlib itself writes.
 void zlibHeader(Bytes& out, int level) {
@@ -43,6 +72,21 @@ void zlibHeader(Bytes& out, int level) {
     flg += 31 - (cmf * 256u + flg) % 31;
     out.push_back(cmf);
     out.push_back(uint8_t(flg));
+}
+
+void appendU32BigEndian(Bytes& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
+}
+
+uint32_t adlerOf(const uint8_t* data, size_t n) {
+    uLong a = adler32(0, nullptr, 0);
+    while (n) {
+        uInt k = uInt(std::min<size_t>(n, 1u << 30));
+        a = adler32(a, data, k);
+        data += k;
+        n -= k;
+    }
+    return uint32_t(a);
 }
 
 // Raw deflate of data[start, start + length), primed with up to 32 KiB before it.
@@ -76,12 +120,273 @@ Bytes deflateBlock(const uint8_t* data, size_t start, size_t length, bool last, 
     return out;
 }
 
-size_t blockCount(uint64_t size, size_t blockSize) {
-    return size == 0 ? 1 : size_t((size + blockSize - 1) / blockSize);
+uint64_t storedStreamSize(uint64_t n) {
+    uint64_t blocks = n == 0 ? 1 : (n + STORED_BLOCK - 1) / STORED_BLOCK;
+    return 1 + 2 + 5 * blocks + n + 4;   // method byte, header, block headers, data, Adler-32
+}
+
+// Compressed streams are kept only when they save at least STORE_GAIN_PERCENT.
+bool worthCompressing(uint64_t packed, uint64_t plainSize) {
+    return packed * 100 < storedStreamSize(plainSize) * (100 - STORE_GAIN_PERCENT);
+}
+
+// Stored blocks of a stream being written: header, then blocks as bytes come.
+class StoredWriter {
+public:
+    StoredWriter(DataSink& out, uint64_t size) : out_(out), left_(size) {
+        Bytes head{STREAM_ZLIB};
+        zlibHeader(head, 0);
+        out_.write(head.data(), head.size());
+        if (size == 0) block(nullptr, 0);
+    }
+    // Every byte of the promised size, in pieces of any length.
+    void add(const uint8_t* data, size_t n) {
+        while (n) {
+            size_t k = std::min(n, STORED_BLOCK - pending_.size());
+            pending_.insert(pending_.end(), data, data + k);
+            data += k;
+            n -= k;
+            left_ -= k;
+            if (pending_.size() == STORED_BLOCK || left_ == 0) {
+                block(pending_.data(), pending_.size());
+                pending_.clear();
+            }
+        }
+    }
+    void finish() {
+        Bytes tail;
+        appendU32BigEndian(tail, uint32_t(adler_));
+        out_.write(tail.data(), tail.size());
+    }
+
+private:
+    void block(const uint8_t* data, size_t n) {
+        uint8_t head[5] = {uint8_t(left_ == 0 ? 1 : 0), uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)};
+        out_.write(head, 5);
+        if (n) out_.write(data, n);
+        adler_ = adler32(adler_, data ? data : head, uInt(n));
+    }
+    DataSink& out_;
+    uint64_t left_;
+    Bytes pending_;
+    uLong adler_ = adler32(0, nullptr, 0);
+};
+
+// A file written this recently may change again within one tick of a coarse
+// file-system clock without its times showing it.
+bool recentlyWritten(const FileStamp& s) {
+    using namespace std::chrono;
+    int64_t now = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    const int64_t settled = 2000000000;
+    return now - s.written < settled || now - s.changed < settled;
+}
+
+// Reads a source in pieces: a file, or bytes held in memory. A file must be
+// the one the build first looked at (`expected`), and nobody may change it
+// while it is read: finish() compares its stamp after the last byte with the
+// one before the first, and reads a file written within the last seconds a
+// second time, which must give the same bytes (by CRC-32).
+class SourceReader {
+public:
+    SourceReader(const DataSource& s, const FileStamp* expected) : source_(s) {
+        if (s.path.empty()) return;
+        if (!fileStamp(s.path, before_)) throw ToolError(EXIT_INPUT, s.path + ": cannot read");
+        if (expected && before_ != *expected) throw ToolError(EXIT_INPUT, changedWhileReading(s.path));
+        recent_ = recentlyWritten(before_);
+        file_.open(fs::u8path(s.path), std::ios::binary);
+        if (!file_) throw ToolError(EXIT_INPUT, s.path + ": cannot read");
+    }
+    size_t read(uint8_t* out, size_t n) {
+        if (source_.path.empty()) {
+            size_t k = size_t(std::min<uint64_t>(n, source_.bytes.size() - at_));
+            std::copy_n(source_.bytes.data() + at_, k, out);
+            at_ += k;
+            return k;
+        }
+        file_.read(reinterpret_cast<char*>(out), std::streamsize(n));
+        if (file_.bad()) throw ToolError(EXIT_INPUT, source_.path + ": cannot read");
+        size_t k = size_t(file_.gcount());
+        at_ += k;
+        if (recent_) crc_ = crc32(crc_, out, uInt(k));
+        return k;
+    }
+    bool atEnd() {
+        if (source_.path.empty()) return at_ == source_.bytes.size();
+        return file_.peek() == std::char_traits<char>::eof();
+    }
+    void finish() {
+        if (source_.path.empty()) return;
+        const std::string& path = source_.path;
+        FileStamp after;
+        if (!fileStamp(path, after)) throw ToolError(EXIT_INPUT, path + ": cannot read");
+        if (after != before_ || at_ != before_.size) throw ToolError(EXIT_INPUT, changedWhileReading(path));
+        if (!recent_) return;
+        std::ifstream again(fs::u8path(path), std::ios::binary);
+        Bytes piece(READ_PIECE);
+        uLong crc = crc32(0, nullptr, 0);
+        uint64_t size = 0;
+        while (again) {
+            again.read(reinterpret_cast<char*>(piece.data()), std::streamsize(piece.size()));
+            size_t k = size_t(again.gcount());
+            crc = crc32(crc, piece.data(), uInt(k));
+            size += k;
+        }
+        if (again.bad() || !fileStamp(path, after)) throw ToolError(EXIT_INPUT, path + ": cannot read");
+        if (crc != crc_ || size != at_ || after != before_) throw ToolError(EXIT_INPUT, changedWhileReading(path));
+    }
+
+private:
+    const DataSource& source_;
+    std::ifstream file_;
+    uint64_t at_ = 0;
+    FileStamp before_;
+    bool recent_ = false;
+    uLong crc_ = crc32(0, nullptr, 0);
+};
+
+// libbzip2's run-length stage, counted only: where the library, given the
+// whole input at once, would end one block and start the next. Its rules:
+// before each input byte a block is full at nblockMAX bytes; a run of 4 to
+// 255 equal bytes takes 5 bytes of the block, shorter runs their length; the
+// run pending when a block fills (always the one byte that filled it) opens
+// the next block.
+struct BzipBlockCounter {
+    explicit BzipBlockCounter(int level) : limit(100000 * bzipBlockSize(level) - 19) {}
+    void reset() { ch = 256, run = 0, used = 0, full = false; }
+    void add(uint8_t b) {
+        if (b != ch && run == 1) {
+            used += 1;
+            ch = b;
+        } else if (b != ch || run == 255) {
+            if (ch < 256) used += run < 4 ? run : 5;
+            ch = b;
+            run = 1;
+        } else {
+            ++run;
+        }
+        full = used >= limit;
+    }
+    int32_t limit;
+    unsigned ch = 256;
+    int32_t run = 0, used = 0;
+    bool full = false;
+};
+
+// Bits of a byte string, most significant first, as bzip2 writes them.
+uint64_t bitsAt(const uint8_t* data, uint64_t bit, int count) {
+    uint64_t v = 0;
+    for (int i = 0; i < count; ++i, ++bit) v = v << 1 | ((data[bit >> 3] >> (7 - (bit & 7))) & 1);
+    return v;
+}
+
+// A bzip2 stream written bit by bit into whole bytes.
+class BitWriter {
+public:
+    void put(uint64_t value, int count) {
+        while (count--) {
+            acc_ = uint8_t(acc_ | ((value >> count) & 1) << (7 - used_));
+            if (++used_ == 8) flushByte();
+        }
+    }
+    // bitCount bits of data from its first bit on.
+    void copy(const uint8_t* data, uint64_t bitCount) {
+        size_t whole = size_t(bitCount >> 3);
+        if (used_ == 0) {
+            bytes.insert(bytes.end(), data, data + whole);
+        } else {
+            for (size_t i = 0; i < whole; ++i) {
+                bytes.push_back(uint8_t(acc_ | data[i] >> used_));
+                acc_ = uint8_t(data[i] << (8 - used_));
+            }
+        }
+        int rest = int(bitCount & 7);
+        if (rest) put(data[whole] >> (8 - rest), rest);
+    }
+    void finish() {
+        if (used_) flushByte();
+    }
+    Bytes bytes;
+
+private:
+    void flushByte() {
+        bytes.push_back(acc_);
+        acc_ = 0;
+        used_ = 0;
+    }
+    uint8_t acc_ = 0;
+    int used_ = 0;
+};
+
+struct BzipBlock {
+    uint64_t endBit;             // where the block's bits end, counted from the stream's first byte
+    uint32_t crc;
+};
+
+// The one block of a stream libbzip2 made of one block's worth of input:
+// it starts at bit 32, behind "BZh" and the level; the end-of-stream mark and
+// the stream CRC (equal to the block's) follow it, then zero bits to a byte.
+BzipBlock oneBzipBlock(const uint8_t* s, size_t n) {
+    if (n < 14 + 4 || bitsAt(s, 32, 48) != BZIP2_BLOCK_MAGIC) throw ToolError(EXIT_INTERNAL, "bzip2: no block in a stream");
+    uint32_t crc = uint32_t(bitsAt(s, 80, 32));
+    uint64_t total = uint64_t(n) * 8;
+    int found = 0;
+    BzipBlock block{0, crc};
+    for (int pad = 0; pad < 8; ++pad) {
+        uint64_t end = total - pad - 80;
+        if (bitsAt(s, end, 48) == BZIP2_END_MAGIC && bitsAt(s, end + 48, 32) == crc && bitsAt(s, end + 80, pad) == 0) {
+            block.endBit = end;
+            ++found;
+        }
+    }
+    if (found != 1) throw ToolError(EXIT_INTERNAL, "bzip2: a block's stream does not end as one block");
+    return block;
+}
+
+struct Task {
+    size_t source = 0;
+    bool first = false, last = false;
+    Bytes input;                 // zlib: up to 32 KiB of dictionary, then the block
+    size_t dictionary = 0;
+    size_t plainLength = 0;
+    size_t weight = 0;
+    Bytes output;                // the whole stream of a single-task source, else the block's data
+    uint32_t adler = 0;
+    uint32_t checksum = 0;       // of a single-task source
+    bool stored = false;
+    bool done = false;
+};
+
+void compressTask(Task& t, const DataSource& src, bool mayStore) {
+    const uint8_t* plain = t.input.data() + t.dictionary;
+    if (t.first && t.last) t.checksum = updateChecksum(0, plain, t.plainLength);
+    if (src.method == STREAM_ZLIB) {
+        Bytes block = deflateBlock(t.input.data(), t.dictionary, t.plainLength, t.last, src.level);
+        t.adler = adlerOf(plain, t.plainLength);
+        if (t.first && t.last) {
+            t.output = {STREAM_ZLIB};
+            zlibHeader(t.output, src.level);
+            t.output.insert(t.output.end(), block.begin(), block.end());
+            appendU32BigEndian(t.output, t.adler);
+        } else {
+            t.output = std::move(block);
+        }
+    } else {
+        t.output = compressStream(STREAM_BZIP2, t.input, src.level);
+    }
+    if (mayStore && t.first && t.last && !worthCompressing(t.output.size(), t.plainLength)) {
+        MemorySink sink;
+        StoredWriter w(sink, t.plainLength);
+        w.add(plain, t.plainLength);
+        w.finish();
+        t.output = std::move(sink.bytes);
+        t.stored = true;
+    }
+    Bytes().swap(t.input);
 }
 
 void drawProgress(uint64_t done, uint64_t total) {
     const int width = 40;
+    if (done > total) done = total;
     int filled = total ? int(done * width / total) : width;
     char bar[width + 1];
     for (int i = 0; i < width; ++i) bar[i] = i < filled ? '#' : '.';
@@ -91,146 +396,436 @@ void drawProgress(uint64_t done, uint64_t total) {
     std::fflush(stderr);
 }
 
+// The run of one compressAll: the queues, the budget and the three roles.
+class Pipeline {
+public:
+    Pipeline(const std::vector<DataSource>& sources, const CompressOptions& options, DataSink& out)
+        : sources_(sources), options_(options), out_(out), result_(sources.size()) {
+        threads_ = std::max(1u, options.threads);
+        blockSize_ = std::max(options.blockSize, WINDOW);
+        maxTasks_ = 8 * size_t(threads_) + 64;
+    }
+
+    std::vector<CompressedData> run() {
+        // The first look at every file: what it must still be when it is read.
+        uint64_t total = 0;
+        stamps_.resize(sources_.size());
+        for (size_t i = 0; i < sources_.size(); ++i) {
+            const DataSource& s = sources_[i];
+            if (!s.path.empty() && !fileStamp(s.path, stamps_[i])) throw ToolError(EXIT_INPUT, s.path + ": cannot read");
+            uint64_t size = s.path.empty() ? s.bytes.size() : stamps_[i].size;
+            if (size > 0xFFFFFFFFull) throw ToolError(EXIT_LIMIT, s.path + ": files of 4 GB or more cannot be packaged");
+            total += size;
+        }
+        std::vector<std::thread> pool;
+        pool.emplace_back([this] { guarded([this] { readAll(); }); });
+        pool.emplace_back([this] { guarded([this] { writeAll(); }); });
+        for (unsigned i = 0; i < threads_; ++i) pool.emplace_back([this] { guarded([this] { work(); }); });
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            while (!written_ && !failed_) {
+                finished_.wait_for(lock, std::chrono::milliseconds(100));
+                if (options_.progress) drawProgress(plainDone_, total);
+            }
+        }
+        for (std::thread& t : pool) t.join();
+        if (options_.progress) {
+            if (!failed_) drawProgress(total, total);
+            std::fputc('\n', stderr);
+        }
+        if (failed_) throw ToolError(errorCode_, error_);
+        return std::move(result_);
+    }
+
+private:
+    template <class F>
+    void guarded(F f) {
+        try {
+            f();
+        } catch (const ToolError& e) {
+            fail(e.code, e.what());
+        } catch (const std::exception& e) {
+            fail(EXIT_INTERNAL, e.what());
+        }
+    }
+    void fail(int code, const std::string& what) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failed_) {
+            failed_ = true;
+            errorCode_ = code;
+            error_ = what;
+        }
+        room_.notify_all();
+        workAvailable_.notify_all();
+        taskDone_.notify_all();
+        finished_.notify_all();
+    }
+
+    // Waits for room in the budget (a task alone is always let in), then
+    // hands the task to the workers and the writer.
+    void submit(std::unique_ptr<Task> t) {
+        const DataSource& src = sources_[t->source];
+        t->weight = taskWeight(src.method, t->input.size());
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [&] {
+            return failed_ || inFlight_.empty() ||
+                   (weight_ + t->weight <= options_.memoryBudget && inFlight_.size() < maxTasks_);
+        });
+        if (failed_) throw ToolError(errorCode_, error_);
+        weight_ += t->weight;
+        work_.push_back(t.get());
+        inFlight_.push_back(std::move(t));
+        workAvailable_.notify_one();
+    }
+
+    void readAll() {
+        for (size_t i = 0; i < sources_.size(); ++i) {
+            if (failed_) return;
+            if (sources_[i].method == STREAM_ZLIB) readZlib(i);
+            else readBzip2(i);
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        readDone_ = true;
+        workAvailable_.notify_all();
+        taskDone_.notify_one();
+    }
+
+    void account(size_t i, uint64_t& total, uint32_t& sum, const uint8_t* data, size_t n) {
+        total += n;
+        if (total > 0xFFFFFFFFull)
+            throw ToolError(EXIT_LIMIT, sources_[i].path + ": files of 4 GB or more cannot be packaged");
+        if (data) sum = updateChecksum(sum, data, n);
+    }
+    // The size and checksum go with the source's last task, so the writer has them.
+    void settle(size_t i, uint64_t total, uint32_t sum) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        result_[i].fileSize = uint32_t(total);
+        result_[i].checksum = sum;
+    }
+
+    const FileStamp* stampOf(size_t i) const { return sources_[i].path.empty() ? nullptr : &stamps_[i]; }
+
+    void readZlib(size_t i) {
+        SourceReader reader(sources_[i], stampOf(i));
+        uint64_t total = 0;
+        uint32_t sum = 0;
+        Bytes window;
+        // Read into one buffer and copied out at the size read: a task of a
+        // small file holds no block-sized buffer.
+        if (scratch_.size() < blockSize_) scratch_.resize(blockSize_);
+        for (bool first = true;; first = false) {
+            auto t = std::make_unique<Task>();
+            t->source = i;
+            t->first = first;
+            size_t n = 0, k;
+            while (n < blockSize_ && (k = reader.read(scratch_.data() + n, blockSize_ - n)) > 0) n += k;
+            t->input.reserve(window.size() + n);
+            t->input = window;
+            t->input.insert(t->input.end(), scratch_.begin(), scratch_.begin() + long(n));
+            t->dictionary = window.size();
+            t->plainLength = n;
+            t->last = n < blockSize_ || reader.atEnd();
+            // A file of one task has its checksum taken by the worker.
+            account(i, total, sum, first && t->last ? nullptr : t->input.data() + t->dictionary, n);
+            size_t keep = std::min(WINDOW, t->input.size());
+            window.assign(t->input.end() - long(keep), t->input.end());
+            bool last = t->last;
+            if (last) {
+                reader.finish();
+                settle(i, total, sum);
+            }
+            submit(std::move(t));
+            if (last) return;
+        }
+    }
+
+    void readBzip2(size_t i) {
+        SourceReader reader(sources_[i], stampOf(i));
+        uint64_t total = 0;
+        uint32_t sum = 0;
+        BzipBlockCounter counter(sources_[i].level);
+        Bytes chunk;
+        if (scratch_.size() < READ_PIECE) scratch_.resize(READ_PIECE);
+        Bytes& piece = scratch_;
+        size_t scanned = 0;
+        bool first = true;
+        auto emit = [&](Bytes bytes, bool last) {
+            auto t = std::make_unique<Task>();
+            t->source = i;
+            t->first = first;
+            t->last = last;
+            t->plainLength = bytes.size();
+            t->input = std::move(bytes);
+            first = false;
+            if (last) {
+                reader.finish();
+                settle(i, total, sum);
+            }
+            submit(std::move(t));
+        };
+        for (;;) {
+            size_t n = reader.read(piece.data(), READ_PIECE);
+            if (n == 0) break;
+            if (first && chunk.empty() && n <= shortOfABzipBlock(sources_[i].level) && reader.atEnd()) {
+                // Too short to fill a block whatever its runs: one task, whose
+                // worker takes the checksum.
+                account(i, total, sum, nullptr, n);
+                emit(Bytes(piece.begin(), piece.begin() + long(n)), true);
+                return;
+            }
+            account(i, total, sum, piece.data(), n);
+            chunk.insert(chunk.end(), piece.begin(), piece.begin() + long(n));
+            while (scanned < chunk.size()) {
+                if (counter.full) {
+                    // The byte that filled the block opens the next one.
+                    Bytes next(chunk.begin() + long(scanned - 1), chunk.end());
+                    chunk.resize(scanned - 1);
+                    emit(std::move(chunk), false);
+                    chunk = std::move(next);
+                    counter.reset();
+                    scanned = 0;
+                }
+                counter.add(chunk[scanned++]);
+            }
+        }
+        emit(std::move(chunk), true);
+    }
+
+    void work() {
+        for (;;) {
+            Task* t;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                workAvailable_.wait(lock, [&] { return failed_ || !work_.empty() || readDone_; });
+                if (failed_ || work_.empty()) return;
+                t = work_.front();
+                work_.pop_front();
+            }
+            compressTask(*t, sources_[t->source], options_.storeIncompressible);
+            std::lock_guard<std::mutex> lock(mutex_);
+            t->done = true;
+            if (t == inFlight_.front().get()) taskDone_.notify_one();
+        }
+    }
+
+    void writeAll() {
+        for (;;) {
+            std::unique_ptr<Task> t;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                taskDone_.wait(lock, [&] {
+                    return failed_ || (!inFlight_.empty() && inFlight_.front()->done) || (readDone_ && inFlight_.empty());
+                });
+                if (failed_) return;
+                if (inFlight_.empty()) {
+                    written_ = true;
+                    finished_.notify_all();
+                    return;
+                }
+                t = std::move(inFlight_.front());
+                inFlight_.pop_front();
+            }
+            put(*t);
+            std::lock_guard<std::mutex> lock(mutex_);
+            weight_ -= t->weight;
+            plainDone_ += t->plainLength;
+            room_.notify_one();
+        }
+    }
+
+    // One task's result into the data area, in order.
+    void put(Task& t) {
+        const DataSource& src = sources_[t.source];
+        CompressedData& c = result_[t.source];
+        if (t.first) {
+            c.offset = out_.size();
+            adler_ = adler32(0, nullptr, 0);
+            crc_ = 0;
+            bits_ = BitWriter();
+        }
+        if (t.first && t.last) {
+            out_.write(t.output.data(), t.output.size());
+            c.stored = t.stored;
+            c.checksum = t.checksum;
+        } else if (src.method == STREAM_ZLIB) {
+            if (t.first) {
+                Bytes head{STREAM_ZLIB};
+                zlibHeader(head, src.level);
+                out_.write(head.data(), head.size());
+            }
+            out_.write(t.output.data(), t.output.size());
+            adler_ = adler32_combine(adler_, t.adler, z_off_t(t.plainLength));
+            if (t.last) {
+                Bytes tail;
+                appendU32BigEndian(tail, uint32_t(adler_));
+                out_.write(tail.data(), tail.size());
+            }
+        } else {
+            const uint8_t* s = t.output.data() + 1;
+            size_t n = t.output.size() - 1;
+            if (t.first) {
+                uint8_t head[5] = {STREAM_BZIP2, s[0], s[1], s[2], s[3]};
+                out_.write(head, 5);
+            }
+            BzipBlock block = oneBzipBlock(s, n);
+            bits_.copy(s + 4, block.endBit - 32);
+            crc_ = (crc_ << 1 | crc_ >> 31) ^ block.crc;
+            if (t.last) {
+                bits_.put(BZIP2_END_MAGIC, 48);
+                bits_.put(crc_, 32);
+                bits_.finish();
+            }
+            out_.write(bits_.bytes.data(), bits_.bytes.size());
+            bits_.bytes.clear();
+        }
+        if (t.last && !t.first && options_.storeIncompressible && !worthCompressing(out_.size() - c.offset, c.fileSize))
+            rewriteStored(t.source, c);
+        if (t.last) c.packedSize = out_.size() - c.offset;
+    }
+
+    // A file of several tasks that did not compress, read again as it is.
+    void rewriteStored(size_t i, CompressedData& c) {
+        out_.truncate(c.offset);
+        SourceReader reader(sources_[i], stampOf(i));
+        StoredWriter w(out_, c.fileSize);
+        Bytes piece(READ_PIECE);
+        uint64_t total = 0;
+        uint32_t sum = 0;
+        size_t n;
+        while (total < c.fileSize && (n = reader.read(piece.data(), size_t(std::min<uint64_t>(piece.size(), c.fileSize - total)))) > 0) {
+            sum = updateChecksum(sum, piece.data(), n);
+            total += n;
+            w.add(piece.data(), n);
+        }
+        if (total != c.fileSize || sum != c.checksum || !reader.atEnd())
+            throw ToolError(EXIT_INPUT, changedWhileReading(sources_[i].path));
+        reader.finish();
+        w.finish();
+        c.stored = true;
+    }
+
+    const std::vector<DataSource>& sources_;
+    const CompressOptions& options_;
+    DataSink& out_;
+    std::vector<CompressedData> result_;
+    std::vector<FileStamp> stamps_;               // as the build first saw each file
+    Bytes scratch_;                               // the reader's
+    unsigned threads_;
+    size_t blockSize_, maxTasks_;
+
+    std::mutex mutex_;
+    // Who waits for what: the reader for room in the budget, the workers for
+    // tasks, the writer for the oldest task, the caller for the end.
+    std::condition_variable room_, workAvailable_, taskDone_, finished_;
+    std::deque<Task*> work_;                      // not yet taken by a worker
+    std::deque<std::unique_ptr<Task>> inFlight_;  // submitted and not yet written, in order
+    size_t weight_ = 0;
+    uint64_t plainDone_ = 0;
+    bool readDone_ = false, written_ = false;
+    std::atomic<bool> failed_{false};
+    int errorCode_ = 0;
+    std::string error_;
+
+    // The writer's stream in progress.
+    uLong adler_ = 0;
+    uint32_t crc_ = 0;
+    BitWriter bits_;
+};
+
 }  // namespace
 
-std::vector<CompressedData> compressAll(const std::vector<DataSource>& sources, const CompressOptions& options) {
-    size_t blockSize = options.blockSize < WINDOW ? WINDOW : options.blockSize;
-    std::vector<SourceState> states(sources.size());
-    std::vector<Task> tasks;
-    uint64_t totalBytes = 0;
-    for (size_t i = 0; i < sources.size(); ++i) {
-        const DataSource& src = sources[i];
-        SourceState& st = states[i];
-        if (src.path.empty()) {
-            st.size = src.bytes.size();
-        } else if (fileStamp(src.path, st.stamp)) {
-            st.size = st.stamp.size;
-        } else {
-            throw ToolError(EXIT_INPUT, src.path + ": cannot read");
+SpillFile::SpillFile(const std::string& near) {
+    // Created exclusively, as the output is: whatever lies at a name already,
+    // a link above all, is left alone and the next name is taken.
+    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
+        path_ = near + ".pavo-data" + (attempt ? "." + std::to_string(attempt) : "");
+        int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_BINARY, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
         }
-        if (st.size > 0xFFFFFFFFull) throw ToolError(EXIT_LIMIT, src.path + ": files of 4 GB or more cannot be packaged");
-        totalBytes += st.size;
-        tasks.push_back(Task{i, TASK_CHECKSUM, 0});
-        if (src.method == STREAM_ZLIB) {
-            size_t n = blockCount(st.size, blockSize);
-            st.blocks.resize(n);
-            st.adlers.resize(n);
-            for (size_t b = 0; b < n; ++b) tasks.push_back(Task{i, TASK_ZLIB_BLOCK, b});
-            st.remaining = int(n + 1);
-        } else {
-            tasks.push_back(Task{i, TASK_BZIP2, 0});
-            st.remaining = 2;
+        file_ = fdopen(fd, "w+b");
+        if (!file_) {
+            ::close(fd);
+            std::remove(path_.c_str());
+            break;
         }
     }
-
-    std::atomic<size_t> next{0}, finished{0};
-    std::atomic<uint64_t> bytesDone{0};
-    std::atomic<bool> failed{false};
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::string firstError;
-    int firstCode = 0;
-
-    auto dataOf = [&](size_t i) -> const Bytes& {
-        const DataSource& src = sources[i];
-        if (src.path.empty()) return src.bytes;
-        SourceState& st = states[i];
-        std::call_once(st.loadOnce, [&] { st.loadResult = readStableFile(src.path, st.loaded, &st.stamp); });
-        if (st.loadResult == READ_CHANGED) throw ToolError(EXIT_INPUT, changedWhileReading(src.path));
-        if (st.loadResult != READ_OK) throw ToolError(EXIT_INPUT, src.path + ": cannot read");
-        return st.loaded;
-    };
-
-    auto work = [&] {
-        for (;;) {
-            size_t k = next.fetch_add(1);
-            if (k >= tasks.size() || failed) break;
-            const Task& t = tasks[k];
-            SourceState& st = states[t.source];
-            try {
-                const Bytes& data = dataOf(t.source);
-                if (t.kind == TASK_CHECKSUM) {
-                    st.checksum = updateChecksum(0, data.data(), data.size());
-                } else if (t.kind == TASK_ZLIB_BLOCK) {
-                    size_t start = t.block * blockSize;
-                    size_t length = std::min<uint64_t>(blockSize, data.size() - start);
-                    bool last = t.block + 1 == st.blocks.size();
-                    st.blocks[t.block] = deflateBlock(data.data(), start, length, last, sources[t.source].level);
-                    st.adlers[t.block] = uint32_t(adler32(adler32(0, nullptr, 0), data.data() + start, uInt(length)));
-                    bytesDone += length;
-                } else {
-                    st.whole = compressStream(STREAM_BZIP2, data, sources[t.source].level);
-                    bytesDone += data.size();
-                }
-                if (--st.remaining == 0 && !sources[t.source].path.empty()) Bytes().swap(st.loaded);
-            } catch (const ToolError& e) {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (!failed.exchange(true)) { firstError = e.what(); firstCode = e.code; }
-            } catch (const std::exception& e) {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (!failed.exchange(true)) { firstError = e.what(); firstCode = EXIT_INTERNAL; }
-            }
-            ++finished;
-            wake.notify_one();
-        }
-    };
-
-    unsigned threads = options.threads ? options.threads : 1;
-    if (threads > tasks.size()) threads = unsigned(tasks.size() ? tasks.size() : 1);
-    std::vector<std::thread> pool;
-    for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (finished < tasks.size() && !failed) {
-            wake.wait_for(lock, std::chrono::milliseconds(100));
-            if (options.progress) drawProgress(bytesDone, totalBytes);
-        }
-    }
-    for (std::thread& t : pool) t.join();
-    if (options.progress) {
-        if (!failed) drawProgress(totalBytes, totalBytes);
-        std::fputc('\n', stderr);
-    }
-    if (failed) throw ToolError(firstCode, firstError);
-
-    std::vector<CompressedData> out(sources.size());
-    for (size_t i = 0; i < sources.size(); ++i) {
-        SourceState& st = states[i];
-        CompressedData& c = out[i];
-        c.fileSize = uint32_t(st.size);
-        c.checksum = st.checksum;
-        if (sources[i].method == STREAM_ZLIB) {
-            Bytes head{STREAM_ZLIB};
-            zlibHeader(head, sources[i].level);
-            c.pieces.push_back(std::move(head));
-            uint32_t adler = uint32_t(adler32(0, nullptr, 0));
-            uint64_t offset = 0;
-            for (size_t b = 0; b < st.blocks.size(); ++b) {
-                uint64_t length = std::min<uint64_t>(blockSize, st.size - offset);
-                adler = uint32_t(adler32_combine(adler, st.adlers[b], z_off_t(length)));
-                offset += length;
-                c.pieces.push_back(std::move(st.blocks[b]));
-            }
-            c.pieces.push_back(Bytes{uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)});
-        } else {
-            c.pieces.push_back(std::move(st.whole));
-        }
-        for (const Bytes& p : c.pieces) c.packedSize += p.size();
-    }
-    return out;
+    if (!file_) throw ToolError(EXIT_OUTPUT, near + ".pavo-data: cannot create a temporary file");
 }
 
-Bytes zlibBlockStream(const Bytes& plain, int level, size_t blockSize, unsigned threads) {
+SpillFile::~SpillFile() {
+    if (file_) std::fclose(file_);
+    std::remove(path_.c_str());
+}
+
+void SpillFile::write(const uint8_t* data, size_t n) {
+    if (reading_) {
+        // Back from reading (or a truncation): writing goes on at the end.
+        std::fflush(file_);
+        if (seekFile(file_, size_) != 0) throw ToolError(EXIT_OUTPUT, path_ + ": seek failed");
+        reading_ = false;
+    }
+    if (n && std::fwrite(data, 1, n, file_) != n) throw ToolError(EXIT_OUTPUT, path_ + ": write failed (disk full?)");
+    size_ += n;
+}
+
+void SpillFile::truncate(uint64_t size) {
+    // Bytes past the new size stay in the file and are never read.
+    size_ = size;
+    reading_ = true;
+}
+
+void SpillFile::read(uint64_t offset, uint8_t* out, size_t n) {
+    if (!reading_) std::fflush(file_);
+    reading_ = true;
+    if (offset + n > size_ || seekFile(file_, offset) != 0 || std::fread(out, 1, n, file_) != n)
+        throw ToolError(EXIT_OUTPUT, path_ + ": cannot read back the compressed data");
+}
+
+std::vector<CompressedData> compressAll(const std::vector<DataSource>& sources, const CompressOptions& options,
+                                        DataSink& out) {
+#if defined(__GLIBC__)
+    // Freed blocks go back to the system at once rather than raising the
+    // threshold: the budget then bounds what the process holds.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+    return Pipeline(sources, options, out).run();
+}
+
+Bytes blockStream(const Bytes& plain, uint8_t method, int level, size_t blockSize, unsigned threads) {
     std::vector<DataSource> sources(1);
     sources[0].bytes = plain;
-    sources[0].method = STREAM_ZLIB;
+    sources[0].method = method;
     sources[0].level = level;
     CompressOptions options;
     options.threads = threads;
     options.blockSize = blockSize;
-    std::vector<CompressedData> c = compressAll(sources, options);
-    Bytes out;
-    for (const Bytes& p : c[0].pieces) out.insert(out.end(), p.begin(), p.end());
-    out.erase(out.begin());      // the method byte
-    return out;
+    options.storeIncompressible = false;
+    MemorySink sink;
+    compressAll(sources, options, sink);
+    return Bytes(sink.bytes.begin() + 1, sink.bytes.end());
+}
+
+Bytes storedZlibStream(const Bytes& plain) {
+    MemorySink sink;
+    StoredWriter w(sink, plain.size());
+    w.add(plain.data(), plain.size());
+    w.finish();
+    return Bytes(sink.bytes.begin() + 1, sink.bytes.end());
+}
+
+bool isStoredZlibStream(const std::function<bool(uint64_t, uint8_t*, size_t)>& read, uint64_t length) {
+    uint8_t head[5];
+    if (length < 2 + 5 + 4 || !read(0, head, 2) || head[0] != 0x78 || (head[0] * 256u + head[1]) % 31) return false;
+    // Blocks written whole bytes at a time: a header byte of 0 or 1 (the
+    // final one), then LEN and its complement, then LEN bytes.
+    for (uint64_t at = 2; at + 5 <= length;) {
+        if (!read(at, head, 5) || head[0] > 1) return false;
+        unsigned n = head[1] | head[2] << 8;
+        if ((n ^ (head[3] | head[4] << 8)) != 0xFFFF) return false;
+        at += 5 + uint64_t(n);
+        if (head[0] == 1) return at + 4 == length;
+    }
+    return false;
 }

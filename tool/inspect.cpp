@@ -179,7 +179,7 @@ json inspectJson(const std::string& path) {
     j["records"] = recordsJson(in);
     addLookJson(in, j);
     json langs = json::array();
-    for (size_t i = 0; i < in.languages.size(); ++i) langs.push_back(languageJson(in.languages[i], i));
+    for (size_t i = 0; i < in.languages.size(); ++i) langs.push_back(languageJson(in.languages[i], i, area));
     j["languages"] = langs;
     if (const RecordInfo* r = in.find(RECORD_UNINSTALLER); readable(r)) j["uninstaller"] = {{"size", r->payload.size()}};
     if (const RecordInfo* r = in.find(RECORD_SOFTWARE_ENTRY); readable(r)) j["softwareList"] = softwareJson(r->payload);

@@ -5,6 +5,7 @@
 #include "format/language_block.h"
 #include "format/record_checks.h"
 #include "format/records.h"
+#include "tool/compress.h"
 #include "tool/hex_text.h"
 #include "tool/inspect_parts.h"
 #include "tool/names.h"
@@ -27,7 +28,17 @@ std::string filetimeText(uint64_t ft) {
     return b;
 }
 
-json itemJson(const ItemView& v, size_t index) {
+std::string streamForm(DataArea& area, uint64_t offset, uint32_t packedSize) {
+    uint8_t method = 0;
+    std::string error;
+    if (packedSize == 0 || !area.read(offset, &method, 1, error)) return "unreadable";
+    if (method == STREAM_BZIP2) return "bzip2";
+    if (method != STREAM_ZLIB) return "unknown";
+    auto read = [&](uint64_t at, uint8_t* out, size_t n) { return area.read(offset + 1 + at, out, n, error); };
+    return isStoredZlibStream(read, packedSize - 1) ? "stored" : "zlib";
+}
+
+json itemJson(const ItemView& v, size_t index, DataArea& area) {
     static const char* const names[10] = {"fileName", "groups", "groupShortcut", "groupShortcutArguments",
                                           "groupShortcutIcon", "desktopShortcut", "desktopShortcutArguments",
                                           "desktopShortcutIcon", "runArguments", "customFolder"};
@@ -41,6 +52,7 @@ json itemJson(const ItemView& v, size_t index) {
     j["flagNames"] = itemFlagNames(v.flags);
     j["dataOffset"] = v.dataOffset;
     j["packedSize"] = v.packedSize;
+    if (v.packedSize) j["stream"] = streamForm(area, v.dataOffset, v.packedSize);
     j["fileSize"] = v.fileSize;
     j["checksum"] = hex32(v.checksum);
     j["iconIndex"] = v.iconIndex;
@@ -115,7 +127,7 @@ json textsJson(const uint8_t* p) {
 
 }  // namespace
 
-json languageJson(const LanguageView& l, size_t index) {
+json languageJson(const LanguageView& l, size_t index, DataArea& area) {
     json j;
     j["index"] = index;
     const Bytes& b = l.block->payload;
@@ -134,7 +146,7 @@ json languageJson(const LanguageView& l, size_t index) {
     j["pages"] = pagesJson(p);
     j["texts"] = textsJson(p);
     json items = json::array();
-    for (size_t i = 0; i < l.itemList.size(); ++i) items.push_back(itemJson(l.itemList[i], i));
+    for (size_t i = 0; i < l.itemList.size(); ++i) items.push_back(itemJson(l.itemList[i], i, area));
     j["items"] = items;
     if (l.registry && l.registry->decoded && l.registry->check == RECORD_OK) j["registry"] = registryJson(l.registry->payload);
     return j;

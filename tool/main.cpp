@@ -142,8 +142,9 @@ int main(int argc, char** argv) {
             for (const std::string& w : r.warnings) std::fprintf(stderr, "pavo: warning: %s\n", w.c_str());
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (!quiet) {
-                std::printf("%s: %llu bytes in %zu file(s), %zu items, %u threads, %.2f s\n", r.files[0].c_str(),
-                            (unsigned long long)r.bytes, r.files.size(), r.items, r.threads, seconds);
+                std::printf("%s: %llu bytes in %zu file(s), %zu items (%zu stored: they do not compress), %u threads, "
+                            "%.2f s\n", r.files[0].c_str(), (unsigned long long)r.bytes, r.files.size(), r.items,
+                            r.storedFiles, r.threads, seconds);
             }
             return EXIT_OK;
         }

@@ -48,3 +48,42 @@ uint32_t seekFromEnd(HANDLE file, int32_t delta) { return SetFilePointer(file, d
 uint32_t fileLength(HANDLE file) { return GetFileSize(file, nullptr); }
 
 void closeFile(HANDLE file) { CloseHandle(file); }
+
+namespace {
+
+constexpr int FILE_RENAME_INFORMATION_CLASS = 10;
+constexpr int RENAME_NAME_CAPACITY = 4 + 520;
+
+struct RenameInformation {
+    BOOLEAN replaceIfExists;
+    HANDLE rootDirectory;
+    ULONG nameLength;           // bytes
+    WCHAR name[RENAME_NAME_CAPACITY];
+};
+struct IoStatus {
+    LONG status;
+    ULONG_PTR information;
+};
+typedef LONG(WINAPI* SetInformationFile)(HANDLE, IoStatus*, void*, ULONG, int);
+
+}  // namespace
+
+// A network path makes no valid name behind \??\ and fails like a taken one.
+bool renameOpenFile(HANDLE file, const char* path) {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    SetInformationFile set = ntdll ? reinterpret_cast<SetInformationFile>(reinterpret_cast<void*>(
+                                         GetProcAddress(ntdll, "NtSetInformationFile")))
+                                   : nullptr;
+    if (!set) return false;
+    RenameInformation info;
+    info.replaceIfExists = FALSE;
+    info.rootDirectory = nullptr;
+    // The NT form of a drive path: \??\C:\...
+    info.name[0] = info.name[3] = L'\\';
+    info.name[1] = info.name[2] = L'?';
+    int n = MultiByteToWideChar(CP_ACP, 0, path, -1, info.name + 4, RENAME_NAME_CAPACITY - 4);
+    if (!n) return false;
+    info.nameLength = ULONG((4 + n - 1) * sizeof(WCHAR));
+    IoStatus io;
+    return set(file, &io, &info, sizeof info, FILE_RENAME_INFORMATION_CLASS) >= 0;
+}

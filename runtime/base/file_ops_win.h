@@ -23,3 +23,10 @@ uint32_t seekFromEnd(HANDLE file, int32_t delta);
 // The file's size; the position is left where it was.
 uint32_t fileLength(HANDLE file);
 void closeFile(HANDLE file);
+// Gives an open file (opened with DELETE access) the full path `path` where no
+// file is yet, through the handle: MoveFileA would open the file again by its
+// name, ask what it is and close it, three more round trips to the file
+// system (under Wine most of the time an installed file costs). false where
+// the system lacks the call (the Windows 95 family), for a network path, or
+// when the name is taken: the caller then goes the way of MoveFileA.
+bool renameOpenFile(HANDLE file, const char* path);

@@ -5,6 +5,8 @@ namespace {
 
 // Null means the plain dispatch; zero-initialised, it costs the runtime no data section.
 void (*currentPump)();
+// GetTickCount of the last pumpMessagesWhenDue that pumped; 0 lets the first one pump.
+DWORD lastPump;
 
 }  // namespace
 
@@ -31,9 +33,17 @@ void dispatchWaitingMessages() { dispatchLoop(nullptr, nullptr); }
 
 void dispatchDialogMessages(HWND dialog) { dispatchLoop(IsDialogMessageA, dialog); }
 
-void pumpMessages() {
+// Not folded into its callers: one copy of the loop serves them all.
+__attribute__((noinline)) void pumpMessages() {
     if (currentPump) currentPump();
     else dispatchWaitingMessages();
 }
 
 void setMessagePump(void (*pump)()) { currentPump = pump; }
+
+void pumpMessagesWhenDue() {
+    DWORD now = GetTickCount();
+    if (now - lastPump < PUMP_INTERVAL_MS) return;
+    lastPump = now;
+    pumpMessages();
+}

@@ -9,6 +9,7 @@
 #include "runtime/engine/item_list.h"
 #include "runtime/base/path_logic.h"
 #include "runtime/base/file_ops_win.h"
+#include "runtime/base/message_pump_win.h"
 #include "runtime/package/language.h"
 #include "runtime/package/stream_decoder_win.h"
 #include "runtime/package/volume_reader_win.h"
@@ -81,7 +82,9 @@ HANDLE createTemporaryFile() {
     }
     bool chainMade = false;
     for (;;) {
-        HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // DELETE: the finished file is renamed through this handle (renameOpenFile).
+        DWORD access = GENERIC_WRITE | (state.isWindowsNT ? DELETE : 0);
+        HANDLE file = CreateFileA(temp, access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) return file;
         DWORD error = GetLastError();
         if (error == ERROR_PATH_NOT_FOUND && !chainMade) {
@@ -141,6 +144,19 @@ void defer(uint8_t* item, const char* tempPath) {
     }
 }
 
+// What undoing the item's file must also undo beside the file itself.
+uint8_t journalDetail(const uint8_t* item) {
+    return (itemKind(item) == DEST_FONTS ? JOURNAL_FONT : 0) |
+           ((itemFlags(item) & ITEM_SELF_REGISTER) && isSelfRegisteringLibrary(state.workPath) ? JOURNAL_SELF_REGISTER
+                                                                                                : 0);
+}
+
+// A new file at workPath: its status, and the journal entry that undoes it.
+void takeNewFile(uint8_t* item) {
+    setItemStatus(item, STATUS_INSTALLED);
+    journalRecord(JOURNAL_CREATED, journalDetail(item), state.workPath);
+}
+
 // One item from the cursor: STEP_DONE, STEP_STOP or STEP_SKIP.
 int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
     uint32_t flags = itemFlags(item);
@@ -184,8 +200,13 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
     }
 
     state.installResult = 0;
-    if (getText(GROUP_PROGRESS, PROGRESS_FILE)[0] && installHost && installHost->showFile)
+    if (getText(GROUP_PROGRESS, PROGRESS_FILE)[0] && installHost && installHost->showFile) {
         installHost->showFile(state.workPath);
+        // The reader lets the interface run by the clock, which a small file may
+        // never reach: the new name is shown, and a click answered, before copying.
+        pumpMessages();
+        if (state.pageResult == PAGE_RESULT_EXIT) return STEP_STOP;   // cancelled there
+    }
     if ((flags & ITEM_SELF_REGISTER) && isSelfRegisteringLibrary(state.workPath) && opensForReading(state.workPath))
         callRegistrationEntry(0);
     // Consecutive items mostly share a folder; a folder removed meanwhile
@@ -194,6 +215,7 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
 
     *temp = createTemporaryFile();
     if (*temp == INVALID_HANDLE_VALUE) return STEP_STOP;
+    bool renamed = false;
 
     if (uninstaller) {
         int written = writeExact(*temp, state.uninstallerImage, state.uninstallerImageSize);
@@ -210,9 +232,11 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
         uint32_t size = 0, sum = 0;
         if (decodeInto(*temp, item, &size, &sum) != STEP_DONE) return STEP_STOP;
         if (flags & ITEM_SET_TIMES) setTimes(*temp, item);
+        if ((size != itemFileSize(item) || sum != itemChecksum(item)) && !confirmDataError()) return STEP_STOP;
+        // A new file takes its name at once; anything else goes through replaceFile.
+        renamed = state.isWindowsNT && kind != DEST_FONTS && renameOpenFile(*temp, state.workPath);
         closeFile(*temp);
         *temp = INVALID_HANDLE_VALUE;
-        if ((size != itemFileSize(item) || sum != itemChecksum(item)) && !confirmDataError()) return STEP_STOP;
     }
 
     bool locked = false;
@@ -220,7 +244,8 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
         removeFont(state.workPath);
         locked = isFileLocked(state.workPath) != 0;
     }
-    if (locked) defer(item, state.itemTempPath);
+    if (renamed) takeNewFile(item);
+    else if (locked) defer(item, state.itemTempPath);
     else replaceFile(item, state.itemTempPath);
     if (itemStatus(item) == STATUS_ACCESS_DENIED) {
         fail(MSG_ACCESS_DENIED, state.workPath);
@@ -266,15 +291,12 @@ int installNextItem() {
 void replaceFile(uint8_t* item, const char* tempPath) {
     setItemStatus(item, STATUS_ACCESS_DENIED);
     const char* destination = state.workPath;
-    uint8_t detail = (itemKind(item) == DEST_FONTS ? JOURNAL_FONT : 0) |
-                     ((itemFlags(item) & ITEM_SELF_REGISTER) && isSelfRegisteringLibrary(destination)
-                          ? JOURNAL_SELF_REGISTER : 0);
+    uint8_t detail = journalDetail(item);
     // A rename refuses an existing destination, so it succeeds exactly when
     // there was nothing to replace: a new file costs no look-up of a name that
     // is not there (on Wine each such look-up scans the folder).
     if (MoveFileA(tempPath, destination)) {
-        setItemStatus(item, STATUS_INSTALLED);
-        journalRecord(JOURNAL_CREATED, detail, destination);
+        takeNewFile(item);
         return;
     }
     DWORD attributes = GetFileAttributesA(destination);

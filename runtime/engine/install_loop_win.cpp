@@ -27,7 +27,7 @@ bool continueInstallation() {
 
 void runInstallation(const InstallHost* host) {
     if (!beginInstallation(host)) return;
-    while (continueInstallation()) pumpMessages();
+    while (continueInstallation()) pumpMessagesWhenDue();
 }
 
 bool hasAfterRestartItems() {

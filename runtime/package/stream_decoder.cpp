@@ -110,19 +110,22 @@ int startStream(const StreamIo& io, uint32_t streamLength, Decoder& d, uint32_t&
     return startDecoder(d, io);
 }
 
-}  // namespace
-
-int decodeStreamTo(const StreamIo& io, uint32_t streamLength, uint32_t* byteCount, uint32_t* checksum) {
-    if (byteCount) *byteCount = 0;
-    if (checksum) *checksum = 0;
+// Both operations in one loop, so the runtime carries one copy of it. With a
+// destination the decoder writes there once and for all; without one it
+// fills the output buffer again for every call and hands it to io.write.
+int decodeStream(const StreamIo& io, uint32_t streamLength, uint8_t* destination, uint32_t decodedSize,
+                 uint32_t* byteCount, uint32_t* checksum) {
     Decoder d;
     uint32_t remaining;
     int code = startStream(io, streamLength, d, remaining);
     if (code || remaining == 0) return code;
 
+    bool toFile = destination == nullptr;
+    uint8_t* output = nullptr;
+    if (toFile) output = static_cast<uint8_t*>(allocateWith(io, STREAM_OUTPUT_BUFFER));
+    else setOutput(d, destination, decodedSize);
     uint8_t* input = static_cast<uint8_t*>(allocateWith(io, STREAM_INPUT_CHUNK));
-    uint8_t* output = static_cast<uint8_t*>(allocateWith(io, STREAM_OUTPUT_BUFFER));
-    if (!input || !output) code = STREAM_NO_MEMORY;
+    if (!input || (toFile && !output)) code = STREAM_NO_MEMORY;
     bool done = false;
     while (!code && !done && remaining > 0) {
         uint32_t n = remaining < STREAM_INPUT_CHUNK ? remaining : STREAM_INPUT_CHUNK;
@@ -133,10 +136,16 @@ int decodeStreamTo(const StreamIo& io, uint32_t streamLength, uint32_t* byteCoun
         // used up, so the decoder is called once more to drain it.
         bool full = false;
         while (!code && !done && (inputLeft(d) > 0 || full)) {
-            setOutput(d, output, STREAM_OUTPUT_BUFFER);
+            if (toFile) setOutput(d, output, STREAM_OUTPUT_BUFFER);
             Step step = decodeStep(d);
             if (step == STEP_ERROR) { code = STREAM_BAD_DATA; break; }
             if (step == STEP_NOTHING_PENDING) break;
+            done = step == STEP_END;
+            if (!toFile) {
+                // The destination is full and input is left: more than it takes.
+                if (!done && outputLeft(d) == 0 && inputLeft(d) > 0 && d.method == STREAM_BZIP2) code = STREAM_BAD_DATA;
+                continue;
+            }
             uint32_t produced = STREAM_OUTPUT_BUFFER - outputLeft(d);
             if (produced) {
                 if (io.write(io.context, output, produced) != 0) { code = STREAM_WRITE_FAILED; break; }
@@ -144,46 +153,29 @@ int decodeStreamTo(const StreamIo& io, uint32_t streamLength, uint32_t* byteCoun
                 if (checksum) *checksum = updateChecksum(*checksum, output, produced);
             }
             full = outputLeft(d) == 0;
-            done = step == STEP_END;
         }
     }
-    // A stream that lost its end (and with it zlib's Adler-32 or bzip2's CRC)
-    // is damaged even when what came out looks complete.
-    if (!code && !done) code = STREAM_BAD_DATA;
+    // A file stream that lost its end (and with it zlib's Adler-32 or bzip2's
+    // CRC) is damaged even when what came out looks complete; a record that
+    // used up its input with the destination full and no end seen holds more
+    // than the destination takes (or lost its end).
+    if (!code && !done && (toFile || (outputLeft(d) == 0 && remaining == 0))) code = STREAM_BAD_DATA;
     if (!endDecoder(d) && !code) code = STREAM_BAD_DATA;
     releaseWith(io, input);
     releaseWith(io, output);
     return code;
 }
 
-int decodeStreamInto(const StreamIo& io, uint32_t streamLength, uint8_t* destination, uint32_t decodedSize) {
-    Decoder d;
-    uint32_t remaining;
-    int code = startStream(io, streamLength, d, remaining);
-    if (code || remaining == 0) return code;
+}  // namespace
 
+int decodeStreamTo(const StreamIo& io, uint32_t streamLength, uint32_t* byteCount, uint32_t* checksum) {
+    if (byteCount) *byteCount = 0;
+    if (checksum) *checksum = 0;
+    return decodeStream(io, streamLength, nullptr, 0, byteCount, checksum);
+}
+
+int decodeStreamInto(const StreamIo& io, uint32_t streamLength, uint8_t* destination, uint32_t decodedSize) {
     uint8_t spare = 0;   // zlib refuses a null output pointer even for 0 bytes
-    setOutput(d, destination ? destination : &spare, destination ? decodedSize : 0);
-    uint8_t* input = static_cast<uint8_t*>(allocateWith(io, STREAM_INPUT_CHUNK));
-    if (!input) code = STREAM_NO_MEMORY;
-    bool done = false;
-    while (!code && !done && remaining > 0) {
-        uint32_t n = remaining < STREAM_INPUT_CHUNK ? remaining : STREAM_INPUT_CHUNK;
-        if (io.read(io.context, input, n) != 0) { code = STREAM_READ_FAILED; break; }
-        remaining -= n;
-        setInput(d, input, n);
-        while (!code && !done && inputLeft(d) > 0) {
-            Step step = decodeStep(d);
-            if (step == STEP_ERROR) code = STREAM_BAD_DATA;
-            else if (step == STEP_END) done = true;
-            else if (step == STEP_NOTHING_PENDING) break;
-            else if (outputLeft(d) == 0 && inputLeft(d) > 0 && d.method == STREAM_BZIP2) code = STREAM_BAD_DATA;
-        }
-    }
-    // Input used up with the destination full and no end seen: the stream holds
-    // more than the destination takes (or lost its end).
-    if (!code && !done && outputLeft(d) == 0 && remaining == 0) code = STREAM_BAD_DATA;
-    if (!endDecoder(d) && !code) code = STREAM_BAD_DATA;
-    releaseWith(io, input);
-    return code;
+    return decodeStream(io, streamLength, destination ? destination : &spare, destination ? decodedSize : 0, nullptr,
+                        nullptr);
 }

@@ -13,8 +13,11 @@ enum StreamResult {
     STREAM_WRITE_FAILED = 4,
 };
 
-constexpr uint32_t STREAM_INPUT_CHUNK = 8192;
-constexpr uint32_t STREAM_OUTPUT_BUFFER = 12288;
+// Large enough that a typical file costs one read and a few writes (each a
+// system call, and under Wine often a server round trip); small beside the
+// bzip2 decoder's own 3.6 MB.
+constexpr uint32_t STREAM_INPUT_CHUNK = 65536;
+constexpr uint32_t STREAM_OUTPUT_BUFFER = 131072;
 
 struct StreamIo {
     void* context;

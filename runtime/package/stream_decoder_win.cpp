@@ -32,13 +32,45 @@ int writeOutput(void* context, const uint8_t* data, uint32_t n) {
     return writeExact(static_cast<Channel*>(context)->output, data, n);
 }
 
+// The large blocks of a decode (the input and output buffers, zlib's window,
+// the bzip2 decoder's state and its 3.6 MB array) are kept from one file to
+// the next: made anew for every file, each would cost the heap a mapping,
+// page faults and an unmapping (under Wine several system calls a file).
+// Six places: both methods' blocks, the input buffer shared.
+constexpr size_t KEPT_BLOCK_MINIMUM = 32768;
+constexpr int KEPT_BLOCKS = 6;
+struct KeptBlock {
+    void* block;
+    size_t size;
+    bool inUse;
+};
+KeptBlock kept[KEPT_BLOCKS];
+
 void* heapAllocate(size_t size) {
+    KeptBlock* unused = nullptr;
+    if (size >= KEPT_BLOCK_MINIMUM) {
+        for (KeptBlock& k : kept) {
+            if (k.block && !k.inUse && k.size == size) {
+                k.inUse = true;
+                return k.block;
+            }
+            if (!k.block) unused = &k;
+        }
+    }
     void* block = nullptr;
     allocateBuffer(size, &block);
+    if (block && unused) *unused = KeptBlock{block, size, true};
     return block;
 }
 
-void heapRelease(void* block) { releaseBuffer(&block); }
+void heapRelease(void* block) {
+    for (KeptBlock& k : kept)
+        if (block && k.block == block) {
+            k.inUse = false;
+            return;
+        }
+    releaseBuffer(&block);
+}
 
 StreamIo makeIo(Channel& channel) {
     return StreamIo{&channel, readInput, inputLength, writeOutput, heapAllocate, heapRelease};

@@ -36,11 +36,7 @@ int readPackageData(HANDLE* fileRef, void* buffer, uint32_t n) {
         *fileRef = openNextVolume();
         if (*fileRef == INVALID_HANDLE_VALUE) { result = 1; break; }
     }
-    state.progressCountdown -= int(n > 0x7FFFFFFF ? 0x7FFFFFFF : n);
-    if (state.progressCountdown <= 0) {
-        state.progressCountdown = PROGRESS_STEP;
-        pumpMessages();
-    }
+    pumpMessagesWhenDue();
     return result;
 }
 

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <stdint.h>
 
-constexpr int PROGRESS_STEP = 4096;
 // Reads of a volume shorter than its length field before it counts as missing.
 constexpr int VOLUME_OPEN_TRIES = 3;
 constexpr int DISK_PROMPT_CAPACITY = 200;

@@ -93,7 +93,6 @@ struct InstallerState {
     uint32_t volumeDataLength;
     uint32_t volumeRemaining;
     uint32_t bytesBeforeVolume;
-    int progressCountdown;
 
     // Finalisation: the next RunOnce value number to try
     int runOnceCounter;

@@ -1,12 +1,18 @@
-// The parallel zlib stream: one standard stream whatever the blocks and threads.
+// The data area's streams: parallel zlib and bzip2 that form one standard
+// stream whatever the blocks and threads, stored streams for what does not
+// compress, the data written out in order under a memory budget, and files
+// that change while they are read.
+#include <bzlib.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
+#include "format/records.h"
 #include "tool/compress.h"
 #include "tool/errors.h"
 #include "tool/file_util.h"
@@ -45,6 +51,65 @@ Bytes noise(size_t n) {
     return b;
 }
 
+// Runs of every length bzip2's first stage treats apart: 1 to 3, 4 to 255 and
+// longer, so that block boundaries fall inside and right after runs.
+Bytes runs(size_t n, uint32_t seed) {
+    Bytes b;
+    uint32_t x = seed;
+    while (b.size() < n) {
+        x = x * 1103515245u + 12345u;
+        unsigned length = (x >> 16) % 5 == 0 ? 1 + (x >> 8) % 600 : 1 + (x >> 8) % 6;
+        b.insert(b.end(), length, uint8_t(x >> 27));
+    }
+    b.resize(n);
+    return b;
+}
+
+// Two bytes in turn: every byte takes one byte of a bzip2 block.
+Bytes alternating(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = uint8_t('A' + (i & 1));
+    return b;
+}
+
+Bytes bzip2Whole(const Bytes& data, int level) {
+    unsigned n = unsigned(data.size() + data.size() / 100 + 601);
+    Bytes out(n);
+    static char nothing = 0;
+    char* source = data.empty() ? &nothing : reinterpret_cast<char*>(const_cast<uint8_t*>(data.data()));
+    EXPECT_EQ(BZ_OK, BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &n, source, unsigned(data.size()),
+                                              level, 0, 0));
+    out.resize(n);
+    return out;
+}
+
+Bytes bunzip2(const Bytes& stream, size_t expected) {
+    Bytes out(expected + 1);
+    unsigned n = unsigned(out.size());
+    EXPECT_EQ(BZ_OK, BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &n,
+                                                reinterpret_cast<char*>(const_cast<uint8_t*>(stream.data())),
+                                                unsigned(stream.size()), 0, 0));
+    out.resize(n);
+    return out;
+}
+
+std::string writeFile(const std::string& name, const Bytes& data) {
+    fs::create_directories(TOOL_TEST_WORK_DIR);
+    std::string path = (fs::path(TOOL_TEST_WORK_DIR) / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    return path;
+}
+
+bool storedOnly(const Bytes& stream) {
+    return isStoredZlibStream(
+        [&](uint64_t at, uint8_t* out, size_t n) {
+            if (at + n > stream.size()) return false;
+            std::copy_n(stream.begin() + long(at), n, out);
+            return true;
+        },
+        stream.size());
+}
+
 }  // namespace
 
 TEST(ParallelZlib, InflatesToTheInputForEveryShapeOfInput) {
@@ -61,15 +126,15 @@ TEST(ParallelZlib, InflatesToTheInputForEveryShapeOfInput) {
         {"incompressible", noise(5 * block + 17)},
     };
     for (const Case& c : cases) {
-        Bytes one = zlibBlockStream(c.data, 9, block, 1);
+        Bytes one = blockStream(c.data, STREAM_ZLIB, 9, block, 1);
         EXPECT_EQ(c.data, inflateAll(one, c.data.size())) << c.name;
-        EXPECT_EQ(one, zlibBlockStream(c.data, 9, block, 8)) << c.name << ": depends on the thread count";
+        EXPECT_EQ(one, blockStream(c.data, STREAM_ZLIB, 9, block, 8)) << c.name << ": depends on the thread count";
     }
 }
 
 TEST(ParallelZlib, CostsLessThanOnePercentOverOneStream) {
     Bytes data = codeLike(8 << 20);
-    Bytes blocks = zlibBlockStream(data, 9, 1 << 20, 4);
+    Bytes blocks = blockStream(data, STREAM_ZLIB, 9, 1 << 20, 4);
     uLongf n = compressBound(uLong(data.size()));
     Bytes whole(n);
     ASSERT_EQ(Z_OK, compress2(whole.data(), &n, data.data(), uLong(data.size()), 9));
@@ -79,7 +144,7 @@ TEST(ParallelZlib, CostsLessThanOnePercentOverOneStream) {
 
 TEST(ParallelZlib, HeaderAndTrailerAreZlibs) {
     Bytes data = codeLike(200000);
-    Bytes s = zlibBlockStream(data, 9, 65536, 3);
+    Bytes s = blockStream(data, STREAM_ZLIB, 9, 65536, 3);
     EXPECT_EQ(0x78, s[0]);
     EXPECT_EQ(0xDA, s[1]);       // what zlib itself writes at level 9
     uint32_t adler = uint32_t(adler32(adler32(0, nullptr, 0), data.data(), uInt(data.size())));
@@ -87,11 +152,113 @@ TEST(ParallelZlib, HeaderAndTrailerAreZlibs) {
     EXPECT_EQ(adler, trailer);
 }
 
+// The blocks are libbzip2's own, spliced into one stream: the bytes of one
+// BZ2_bzBuffToBuffCompress of the whole input, at any thread count. Level 1
+// (100,000-byte blocks) gives many blocks from little data.
+TEST(ParallelBzip2, IsTheLibrarysOwnStreamOfTheWholeInput) {
+    const size_t limit = 100000 - 19;   // a level 1 block, counted after the run stage
+    struct Case { const char* name; Bytes data; int level; };
+    const Case cases[] = {
+        {"empty", {}, 1},
+        {"one byte", {0x41}, 1},
+        {"code, several blocks", codeLike(450000), 1},
+        {"runs of every length", runs(700000, 5), 1},
+        {"runs, level 9", runs(2500000, 11), 9},
+        {"zeros: a block holds about 5 MB", Bytes(12 << 20, 0), 1},
+        {"the block fills at the last byte", alternating(limit + 1), 1},
+        {"the block fills one byte before the end", alternating(limit + 2), 1},
+        {"the block fills two bytes before the end", alternating(limit + 3), 1},
+    };
+    for (const Case& c : cases) {
+        Bytes whole = bzip2Whole(c.data, c.level);
+        Bytes one = blockStream(c.data, STREAM_BZIP2, c.level, 0, 1);
+        EXPECT_EQ(whole, one) << c.name;
+        EXPECT_EQ(one, blockStream(c.data, STREAM_BZIP2, c.level, 0, 8)) << c.name << ": depends on the thread count";
+        EXPECT_EQ(c.data, bunzip2(one, c.data.size())) << c.name;
+    }
+}
+
+// Incompressible data becomes a zlib stream of stored blocks, whatever the
+// method, in one task or in several (then written again from the file).
+TEST(StoredStreams, TakeWhatDoesNotCompress) {
+    const size_t block = 65536;
+    struct Case { const char* name; Bytes data; uint8_t method; bool stored; };
+    const Case cases[] = {
+        {"noise, one zlib block", noise(1000), STREAM_ZLIB, true},
+        {"noise, many zlib blocks", noise(9 * block + 5), STREAM_ZLIB, true},
+        {"noise, bzip2", noise(300000), STREAM_BZIP2, true},
+        {"noise, several bzip2 blocks", noise(2100000), STREAM_BZIP2, true},
+        {"empty", {}, STREAM_BZIP2, true},
+        {"code stays zlib", codeLike(5 * block), STREAM_ZLIB, false},
+        {"code stays bzip2", codeLike(300000), STREAM_BZIP2, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<DataSource> sources(2);
+        sources[0].path = writeFile("stored.bin", c.data);
+        sources[0].method = c.method;
+        sources[1].bytes = codeLike(3000);      // what follows the stream stays in place
+        CompressOptions options;
+        options.blockSize = block;
+        options.threads = 4;
+        MemorySink sink;
+        std::vector<CompressedData> out = compressAll(sources, options, sink);
+        ASSERT_EQ(2u, out.size());
+        EXPECT_EQ(c.stored, out[0].stored) << c.name;
+        EXPECT_EQ(c.data.size(), out[0].fileSize) << c.name;
+        Bytes stream(sink.bytes.begin() + 1, sink.bytes.begin() + long(out[0].packedSize));
+        EXPECT_EQ(c.stored ? STREAM_ZLIB : c.method, sink.bytes[0]) << c.name;
+        EXPECT_EQ(c.stored, storedOnly(stream)) << c.name;
+        if (sink.bytes[0] == STREAM_ZLIB) EXPECT_EQ(c.data, inflateAll(stream, c.data.size())) << c.name;
+        else EXPECT_EQ(c.data, bunzip2(stream, c.data.size())) << c.name;
+        if (c.stored) EXPECT_EQ(storedZlibStream(c.data), stream) << c.name;
+        EXPECT_EQ(out[0].packedSize, out[1].offset) << c.name;
+        EXPECT_EQ(sink.bytes.size(), out[1].offset + out[1].packedSize) << c.name;
+    }
+}
+
+// A spill file and a budget of one task at a time give the bytes of memory
+// and a wide budget; every stream lies where its offset says.
+TEST(CompressAll, WritesTheSameDataAreaOutInOrderUnderAnyBudget) {
+    std::vector<DataSource> sources;
+    const Bytes contents[] = {codeLike(300000), noise(70000), runs(1500000, 3), {}, codeLike(10)};
+    for (size_t i = 0; i < 5; ++i) {
+        DataSource s;
+        s.path = writeFile("area" + std::to_string(i), contents[i]);
+        s.method = i % 2 ? STREAM_ZLIB : STREAM_BZIP2;
+        s.level = i == 2 ? 1 : 9;
+        sources.push_back(s);
+    }
+    CompressOptions wide;
+    wide.threads = 6;
+    wide.blockSize = 65536;
+    MemorySink memory;
+    std::vector<CompressedData> a = compressAll(sources, wide, memory);
+
+    CompressOptions narrow = wide;
+    narrow.memoryBudget = 1;
+    std::string near = (fs::path(TOOL_TEST_WORK_DIR) / "area.exe").string();
+    SpillFile spill(near);
+    std::vector<CompressedData> b = compressAll(sources, narrow, spill);
+    ASSERT_EQ(memory.bytes.size(), spill.size());
+    Bytes back(spill.size());
+    spill.read(0, back.data(), back.size());
+    EXPECT_EQ(memory.bytes, back);
+    uint64_t at = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(at, a[i].offset) << i;
+        EXPECT_EQ(a[i].offset, b[i].offset) << i;
+        EXPECT_EQ(a[i].checksum, b[i].checksum) << i;
+        EXPECT_EQ(contents[i].size(), a[i].fileSize) << i;
+        at += a[i].packedSize;
+    }
+}
+
 TEST(CompressAll, MissingFileIsAnInputError) {
     std::vector<DataSource> sources(1);
     sources[0].path = (fs::path(TOOL_TEST_WORK_DIR) / "no such file").string();
     try {
-        compressAll(sources, CompressOptions());
+        MemorySink sink;
+        compressAll(sources, CompressOptions(), sink);
         FAIL() << "no error";
     } catch (const ToolError& e) {
         EXPECT_EQ(EXIT_INPUT, e.code);
@@ -129,9 +296,9 @@ TEST(CompressAll, AFileChangedWhileReadIsNeverPackagedTorn) {
         sources[0].path = file.string();
         sources[0].level = 1;
         try {
-            std::vector<CompressedData> c = compressAll(sources, CompressOptions());
-            Bytes stream;
-            for (const Bytes& piece : c[0].pieces) stream.insert(stream.end(), piece.begin(), piece.end());
+            MemorySink sink;
+            compressAll(sources, CompressOptions(), sink);
+            const Bytes& stream = sink.bytes;
             Bytes plain = inflateAll(Bytes(stream.begin() + 1, stream.end()), size);
             ASSERT_EQ(size, plain.size());
             EXPECT_TRUE(plain == Bytes(size, 'a') || plain == Bytes(size, 'b')) << "a mix was packaged";

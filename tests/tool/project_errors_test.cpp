@@ -129,6 +129,7 @@ TEST(BadProjects, EachHasItsOwnMessageAndExitCodeAndLeavesNoOutput) {
             EXPECT_NE(std::string::npos, r.err.find(fragment)) << c.name << ": \"" << fragment << "\" not in: " << r.err;
         EXPECT_FALSE(fs::exists(dir / "out/setup.exe")) << c.name;
         EXPECT_FALSE(fs::exists(dir / "out/setup.exe.pavo-tmp")) << c.name;
+        EXPECT_FALSE(fs::exists(dir / "out/setup.exe.pavo-data")) << c.name;
         fs::remove_all(dir);
     }
 }

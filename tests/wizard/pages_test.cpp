@@ -433,7 +433,7 @@ const CancelCase CANCEL_CASES[] = {{"AtTheFirstItem", 0}, {"AtAMiddleItem", 1}, 
 class Cancel : public ::testing::TestWithParam<CancelCase> {};
 
 // The cancel lands inside a file (the reader lets messages through every few
-// kilobytes): no file of the run is left, the one being copied included, no
+// milliseconds): no file of the run is left, the one being copied included, no
 // temporary file either, finalisation does not run, and no finish page shows.
 TEST_P(Cancel, InTheMiddleOfAFile) {
     const CancelCase& c = GetParam();
@@ -445,8 +445,10 @@ TEST_P(Cancel, InTheMiddleOfAFile) {
     p.rememberKey = key;
     p.pageOrder = {4, 5, 6};
     p.items.clear();
-    // The item cancelled at is large, so that the driver sees it in time
-    // whatever the machine's load.
+    // The item cancelled at is large, and random bytes in bzip2 decode slowly
+    // (stored blocks would copy 8 MB within one of the driver's polls), so that
+    // the driver sees it in time whatever the machine's load.
+    p.method = STREAM_BZIP2;
     for (int i = 0; i < 3; ++i)
         p.items.push_back({"big" + std::to_string(i) + ".bin", randomBytes(i == c.item ? 8 << 20 : 64 << 10, unsigned(i))});
     CreateDirectoryA(p.destination.c_str(), nullptr);
@@ -481,6 +483,8 @@ TEST(CancelDeclined, TheInstallationGoesOn) {
     PagesPackage p;
     p.destination = dir + "\\App";
     p.pageOrder = {4, 5, 6};
+    // Slow to decode, so that the driver sees each file (as in Cancel above).
+    p.method = STREAM_BZIP2;
     p.items = {{"big0.bin", randomBytes(8 << 20, 7)}, {"big1.bin", randomBytes(8 << 20, 8)}};
     CreateDirectoryA(p.destination.c_str(), nullptr);
     Walk w;
