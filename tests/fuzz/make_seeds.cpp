@@ -69,6 +69,14 @@ LanguageBlockSpec fullLanguage() {
     return desc;
 }
 
+Bytes softwareEntry() {
+    SoftwareEntrySpec spec;
+    spec.values = {{SOFTWARE_TEXT, "Publisher", "Pavo", 0}, {SOFTWARE_PATH, "InstallLocation", "#InstallDir#", 0},
+                   {SOFTWARE_COMMAND, "QuietUninstallString", " /Q", 0}, {SOFTWARE_SIZE, "EstimatedSize", "", 0},
+                   {SOFTWARE_NUMBER, "NoModify", "", 1}};
+    return buildSoftwareEntry(spec);
+}
+
 Bytes registryList() {
     Bytes registry;
     Bytes options;
@@ -124,6 +132,7 @@ void installerSeeds() {
     b.addRecord(RECORD_TITLE, str("Product Setup"));
     b.addRecord(RECORD_SCREEN_SIZES, buildScreenSizeTable({{800, 600}}));
     b.addRecord(RECORD_UNINSTALLER, str("MZ uninstaller"));
+    b.addRecord(RECORD_SOFTWARE_ENTRY, softwareEntry());
     b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(english), STREAM_ZLIB);
     DataStream program = b.addData(bytesOf("@echo hello\r\n"), STREAM_ZLIB);
     DataStream readme = b.addData(bytesOf(std::string(200, 'r')), STREAM_BZIP2);
@@ -160,6 +169,15 @@ void projectSeeds() {
 name = "Pavo Example"
 title = "Pavo Example Setup"
 default_directory = "#Program Files#\\Pavo Example"
+version = "1.2.3"
+publisher = "Pavo"
+url = "https://example.org/"
+icon = "bin\\app.exe,1"
+no_modify = false
+
+[signing]
+command = "sign -pass {password} -n \"My Tool\" -in {input} -out {output}"
+password_env = "SIGN_PASSWORD"
 
 [build]
 output = "out/setup.exe"
@@ -229,7 +247,7 @@ title = "Welcome"
 next = "&Next >"
 
 [[language]]
-name = "Deutsch"
+locale = "de-AT"
 uninstaller_texts = ["a", "b", "c", "d", "e", "f", "g", "h", "i", "j %s", "k %s", "l", "m", "n", "o"]
 
 [[files]]
@@ -396,6 +414,15 @@ void smallSeeds() {
         writeSeed("fuzz_uninstaller_command_line", std::to_string(i), bytesOf(uninstallerLines[i]));
     }
 
+    // A byte of limit, then the path.
+    const char* const shown[] = {"C:\\Program Files\\Product\\data\\maps\\index.txt", "  C:\\Spaces\\  ",
+                                 "\\\\server\\share\\a\\b\\c\\d.txt"};
+    for (size_t i = 0; i < 3; ++i) {
+        Bytes input{uint8_t(20 + 10 * i)};
+        appendBytes(input, bytesOf(shown[i]));
+        writeSeed("fuzz_page_paths", std::to_string(i), input);
+    }
+
     // Three bytes of value choices, then the text.
     const char* const paths[] = {
         "#Program Files#\\Product", "#windows#\\#SYSTEM#\\log#Date#.txt", "#InstallDir#\\#SourceDir#\\#CommonFiles#",
@@ -472,6 +499,7 @@ int main(int argc, char** argv) {
     recordSeed(RECORD_ITEM_LIST, "items", buildItemList({uninstaller, program, custom}));
 
     recordSeed(RECORD_REGISTRY_LIST, "registry", registryList());
+    recordSeed(RECORD_SOFTWARE_ENTRY, "software_entry", softwareEntry());
 
     writeSeed("fuzz_language", "full", buildLanguageBlock(fullLanguage()));
     LanguageBlockSpec bare;

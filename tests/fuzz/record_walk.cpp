@@ -11,7 +11,7 @@
 const uint16_t fuzzRecordTypes[] = {
     RECORD_APPEARANCE, RECORD_PANEL_IMAGES, RECORD_BACKGROUND_BITMAP, RECORD_TITLE,
     RECORD_ITEM_LIST,  RECORD_PREVIEW,      RECORD_TITLE_STYLE,       RECORD_LANGUAGE_BLOCK,
-    RECORD_UNINSTALLER, RECORD_SCREEN_SIZES, RECORD_REGISTRY_LIST,
+    RECORD_UNINSTALLER, RECORD_SCREEN_SIZES, RECORD_REGISTRY_LIST, RECORD_SOFTWARE_ENTRY,
 };
 const size_t fuzzRecordTypeCount = sizeof fuzzRecordTypes / sizeof *fuzzRecordTypes;
 
@@ -108,6 +108,17 @@ void walkRegistry(const Span& s) {
     }
 }
 
+void walkSoftwareEntry(const Span& s) {
+    touch(s, s.begin, software::ENTRIES);
+    uint32_t count = getU32(s.begin + software::COUNT);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = s.begin + software::ENTRIES + software::ENTRY_SIZE * size_t(i);
+        touch(s, e, software::ENTRY_SIZE);
+        touchString(s, s.begin + getU32(e + software::NAME));
+        if (softwareValueHasText(getU32(e + software::KIND))) touchString(s, s.begin + getU32(e + software::DATA));
+    }
+}
+
 }  // namespace
 
 void walkLanguageBlock(const uint8_t* block, size_t size) {
@@ -154,5 +165,6 @@ void walkRecord(uint16_t type, const uint8_t* record, size_t size) {
     case RECORD_UNINSTALLER: touch(s, record, size); break;
     case RECORD_SCREEN_SIZES: touch(s, record, 4 + size_t(getU32(record)) * SCREEN_SIZE_ENTRY); break;
     case RECORD_REGISTRY_LIST: walkRegistry(s); break;
+    case RECORD_SOFTWARE_ENTRY: walkSoftwareEntry(s); break;
     }
 }
