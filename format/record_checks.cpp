@@ -222,6 +222,13 @@ int checkUninstallerImage(const uint8_t*, size_t size) {
     return size == 0 ? RECORD_TOO_SHORT : RECORD_OK;
 }
 
+int classifyHeadCheck(uint16_t type, uint16_t flags, uint32_t size) {
+    bool frame = flags == 0 && size == head_check::SIZE;
+    if (type == RECORD_HEAD_CHECK) return frame ? HEAD_CHECK_PRESENT : HEAD_CHECK_DAMAGED;
+    unsigned differing = unsigned(type ^ RECORD_HEAD_CHECK);
+    return frame && (differing & (differing - 1)) == 0 ? HEAD_CHECK_DAMAGED : HEAD_CHECK_ABSENT;
+}
+
 int checkSoftwareEntry(const uint8_t* record, size_t size) {
     if (size < software::ENTRIES) return RECORD_TOO_SHORT;
     uint32_t count = getU32(record + software::COUNT);

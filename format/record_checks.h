@@ -31,6 +31,13 @@ int checkRegistryList(const uint8_t* record, size_t size);       // a chain of f
 int checkUninstallerImage(const uint8_t* record, size_t size);
 int checkSoftwareEntry(const uint8_t* record, size_t size);
 
+// What the first record behind the marker says about the head check. Its
+// type with other flags or another size is damaged; so is a type that differs
+// from it in a single bit in the check's frame: a check with a flipped bit,
+// not an unknown record to skip.
+enum HeadCheckFrame { HEAD_CHECK_ABSENT = 0, HEAD_CHECK_PRESENT, HEAD_CHECK_DAMAGED };
+int classifyHeadCheck(uint16_t type, uint16_t flags, uint32_t size);
+
 // Dispatches on the record type; types without a check (unknown ones) pass.
 int checkRecord(uint16_t type, const uint8_t* record, size_t size);
 

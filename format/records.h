@@ -32,6 +32,7 @@ enum RecordType : uint16_t {
     RECORD_SCREEN_SIZES = 0x1444,
     RECORD_REGISTRY_LIST = 0x1445,
     RECORD_SOFTWARE_ENTRY = 0x1448,
+    RECORD_HEAD_CHECK = 0x1450,
     END_RECORD = 0x7F7F,
 };
 
@@ -58,6 +59,17 @@ inline PackageRecordHeader decodeRecordHeader(const uint8_t* p) {
 }
 
 enum StreamMethod : uint8_t { STREAM_ZLIB = 1, STREAM_BZIP2 = 2 };
+
+// ---- HeadCheck (0x1450), stored, 8 bytes, the first record ------------------
+// u32 length, u32 Adler-32 of that many bytes right after this record: every
+// later header record, the end record and the data-area length, so that a
+// flipped bit anywhere in the head shows. A runtime that does not know the
+// type skips it by its size.
+namespace head_check {
+constexpr size_t LENGTH = 0;
+constexpr size_t SUM = 4;
+constexpr size_t SIZE = 8;
+}  // namespace head_check
 
 // ---- PreviewRecord (0x143B), 4 bytes ---------------------------------------
 constexpr size_t PREVIEW_RECORD_SIZE = 4;

@@ -16,14 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Everything in setup.exe before the data area.
+// Everything in setup.exe before the data area, sealed by its head check.
 Bytes installerHead(const Bytes& runtime, const Bytes& records, uint32_t firstLength) {
     Bytes out = runtime;
     if (out.size() < 1024) out.resize(1024, 0);
     out.insert(out.end(), PACKAGE_MARKER, PACKAGE_MARKER + PACKAGE_MARKER_SIZE);
-    appendBytes(out, records);
-    appendBytes(out, encodeRawRecord(END_RECORD, 0, firstLength, {}));
-    appendU32(out, firstLength);
+    appendBytes(out, sealedRecords(records, firstLength));
     return out;
 }
 

@@ -21,25 +21,43 @@ namespace {
 constexpr uint32_t MAX_RECORD = 256u << 20;
 constexpr size_t CHUNK = 1 << 16;
 
-bool decodeBuffer(uint8_t method, const uint8_t* in, size_t n, Bytes& out, std::string& error) {
+// The decoded bytes grow with what the stream gives, up to decodedSize and one
+// chunk more: a hostile size field alone never makes the tool allocate.
+bool decodeBuffer(uint8_t method, const uint8_t* in, size_t n, uint32_t decodedSize, Bytes& out, std::string& error) {
+    Bytes chunk(CHUNK);
     if (method == STREAM_ZLIB) {
         z_stream s{};
         if (inflateInit(&s) != Z_OK) { error = "zlib cannot start"; return false; }
         s.next_in = const_cast<Bytef*>(in);
         s.avail_in = uInt(n);
-        s.next_out = out.data();
-        s.avail_out = uInt(out.size());
-        int rc = inflate(&s, Z_FINISH);
-        bool ok = rc == Z_STREAM_END && s.avail_out == 0;
-        if (!ok) error = rc == Z_STREAM_END ? "stream shorter than its decoded size" : "zlib data error or size mismatch";
+        int rc;
+        do {
+            s.next_out = chunk.data();
+            s.avail_out = uInt(chunk.size());
+            rc = inflate(&s, Z_NO_FLUSH);
+            out.insert(out.end(), chunk.data(), s.next_out);
+        } while (rc == Z_OK && out.size() <= decodedSize);
         inflateEnd(&s);
+        bool ok = rc == Z_STREAM_END && out.size() == decodedSize;
+        if (!ok) error = rc == Z_STREAM_END && out.size() < decodedSize ? "stream shorter than its decoded size"
+                                                                        : "zlib data error or size mismatch";
         return ok;
     }
     if (method == STREAM_BZIP2) {
-        unsigned length = unsigned(out.size());
-        int rc = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &length,
-                                            const_cast<char*>(reinterpret_cast<const char*>(in)), unsigned(n), 0, 0);
-        if (rc != BZ_OK || length != out.size()) { error = "bzip2 data error or size mismatch"; return false; }
+        bz_stream s{};
+        if (BZ2_bzDecompressInit(&s, 0, 0) != BZ_OK) { error = "bzip2 cannot start"; return false; }
+        s.next_in = const_cast<char*>(reinterpret_cast<const char*>(in));
+        s.avail_in = unsigned(n);
+        int rc;
+        do {
+            s.next_out = reinterpret_cast<char*>(chunk.data());
+            s.avail_out = unsigned(chunk.size());
+            rc = BZ2_bzDecompress(&s);
+            out.insert(out.end(), chunk.data(), reinterpret_cast<uint8_t*>(s.next_out));
+            // BZ_OK with room left over: the input ended before the stream did.
+        } while (rc == BZ_OK && out.size() <= decodedSize && s.avail_out == 0);
+        BZ2_bzDecompressEnd(&s);
+        if (rc != BZ_STREAM_END || out.size() != decodedSize) { error = "bzip2 data error or size mismatch"; return false; }
         return true;
     }
     error = "unknown stream method " + std::to_string(method);
@@ -61,6 +79,7 @@ std::string recordTypeName(uint16_t type) {
     case RECORD_UNINSTALLER: return "Uninstaller";
     case RECORD_SCREEN_SIZES: return "ScreenSizeTable";
     case RECORD_REGISTRY_LIST: return "RegistryEntryList";
+    case RECORD_HEAD_CHECK: return "HeadCheck";
     case RECORD_SOFTWARE_ENTRY: return "SoftwareEntry";
     case END_RECORD: return "End";
     default: return "unknown";
@@ -104,8 +123,7 @@ void decodePayload(RecordInfo& r, Bytes raw) {
         if (decodedSize > MAX_RECORD) {
             r.error = "decoded size " + std::to_string(decodedSize) + " is implausible";
         } else {
-            r.payload.resize(decodedSize);
-            r.decoded = decodeBuffer(r.method, raw.data() + 5, raw.size() - 5, r.payload, r.error);
+            r.decoded = decodeBuffer(r.method, raw.data() + 5, raw.size() - 5, decodedSize, r.payload, r.error);
         }
     }
     if (r.decoded) r.check = checkRecord(r.type, r.payload.data(), r.payload.size());
@@ -146,6 +164,35 @@ void readRecords(Installer& in) {
     }
 }
 
+// The runtime's first test: the head check, when the package has one, over
+// everything from the record after it to the data area. A package of an
+// older tool has none; a damaged head is refused before any record is read.
+void checkHead(Installer& in) {
+    uint64_t at = in.markerOffset + PACKAGE_MARKER_SIZE;
+    uint8_t h[RECORD_HEADER_SIZE + head_check::SIZE];
+    if (at + RECORD_HEADER_SIZE > in.fileSize || !readFileRange(in.path, at, RECORD_HEADER_SIZE, h)) return;
+    PackageRecordHeader header = decodeRecordHeader(h);
+    int frame = classifyHeadCheck(header.type, header.flags, header.size);
+    if (frame == HEAD_CHECK_ABSENT) return;
+    const std::string damaged = in.path + ": the header records are damaged (their head check does not match)";
+    if (frame == HEAD_CHECK_DAMAGED || at + sizeof h > in.fileSize || !readFileRange(in.path, at, sizeof h, h))
+        throw ToolError(EXIT_DAMAGED, damaged);
+    uint64_t left = getU32(h + RECORD_HEADER_SIZE + head_check::LENGTH);
+    at += sizeof h;
+    if (left > in.fileSize - at) throw ToolError(EXIT_DAMAGED, damaged);
+    uLong sum = adler32(0, nullptr, 0);
+    Bytes chunk(CHUNK);
+    for (; left > 0;) {
+        size_t n = size_t(std::min<uint64_t>(left, CHUNK));
+        if (!readFileRange(in.path, at, n, chunk.data())) throw ToolError(EXIT_INPUT, in.path + ": cannot read");
+        sum = adler32(sum, chunk.data(), uInt(n));
+        at += n;
+        left -= n;
+    }
+    if (sum != getU32(h + RECORD_HEADER_SIZE + head_check::SUM)) throw ToolError(EXIT_DAMAGED, damaged);
+    in.headCheckEnd = at;
+}
+
 // Lists belong to the language block before them.
 void groupLanguages(Installer& in) {
     for (const RecordInfo& r : in.records) {
@@ -165,7 +212,11 @@ Installer readInstaller(const std::string& path) {
     in.path = path;
     if (!fileSize(path, in.fileSize)) throw ToolError(EXIT_INPUT, path + ": cannot read");
     in.markerOffset = findMarker(path, in.fileSize);
+    checkHead(in);
     readRecords(in);
+    // The check covers exactly the head: its records end where it said.
+    if (in.headCheckEnd && in.headCheckEnd != in.lengthFieldOffset + 4)
+        throw ToolError(EXIT_DAMAGED, path + ": the header records are damaged (their head check does not match)");
     groupLanguages(in);
     return in;
 }

@@ -46,6 +46,8 @@ struct Installer {
     bool hasEnd = false;
     uint64_t lengthFieldOffset = 0;
     uint32_t firstVolumeData = 0;
+    // Where the head check's bytes end (the data area), 0 without a check.
+    uint64_t headCheckEnd = 0;
     std::vector<LanguageView> languages;
     const RecordInfo* find(uint16_t type) const;
 };

@@ -343,20 +343,32 @@ DataStream PackageBuilder::addData(const Bytes& plain, uint8_t method, int level
 
 namespace {
 
-Bytes packageHead(const Bytes& runtime, size_t minimumRuntimeSize, const Bytes& records, uint32_t dataLength) {
+Bytes packageHead(const Bytes& runtime, size_t minimumRuntimeSize, const Bytes& records, uint32_t dataLength,
+                  bool headCheck) {
     Bytes out = runtime;
     if (out.size() < minimumRuntimeSize) out.resize(minimumRuntimeSize, 0);
     out.insert(out.end(), PACKAGE_MARKER, PACKAGE_MARKER + PACKAGE_MARKER_SIZE);
-    appendBytes(out, records);
-    appendRecordHeader(out, END_RECORD, 0, dataLength);
-    appendU32(out, dataLength);
+    appendBytes(out, sealedRecords(records, dataLength, headCheck));
     return out;
 }
 
 }  // namespace
 
+Bytes sealedRecords(const Bytes& records, uint32_t dataLength, bool headCheck) {
+    Bytes covered = records;
+    appendRecordHeader(covered, END_RECORD, 0, dataLength);
+    appendU32(covered, dataLength);
+    if (!headCheck) return covered;
+    Bytes out;
+    appendRecordHeader(out, RECORD_HEAD_CHECK, 0, head_check::SIZE);
+    appendU32(out, sizeU32(covered.size()));
+    appendU32(out, uint32_t(adler32(adler32(0, nullptr, 0), covered.data(), uInt(covered.size()))));
+    appendBytes(out, covered);
+    return out;
+}
+
 Bytes PackageBuilder::finish(const Bytes& runtime, size_t minimumRuntimeSize) const {
-    Bytes out = packageHead(runtime, minimumRuntimeSize, records_, dataSize());
+    Bytes out = packageHead(runtime, minimumRuntimeSize, records_, dataSize(), headCheck_);
     appendBytes(out, data_);
     return out;
 }
@@ -365,7 +377,7 @@ std::vector<Bytes> PackageBuilder::finishVolumes(const Bytes& runtime, const std
                                                  size_t minimumRuntimeSize) const {
     size_t first = volumeSizes.empty() ? data_.size() : std::min<size_t>(volumeSizes[0], data_.size());
     std::vector<Bytes> volumes;
-    volumes.push_back(packageHead(runtime, minimumRuntimeSize, records_, uint32_t(first)));
+    volumes.push_back(packageHead(runtime, minimumRuntimeSize, records_, uint32_t(first), headCheck_));
     volumes[0].insert(volumes[0].end(), data_.begin(), data_.begin() + long(first));
 
     size_t at = first;

@@ -109,6 +109,11 @@ Bytes buildItemList(const std::vector<ItemSpec>& items);
 
 // The container --------------------------------------------------------------
 
+// What follows the marker: the head check (RECORD_HEAD_CHECK) over what
+// comes after it, the records, the end record and the data length of the
+// first volume. Without headCheck, as a package of an older tool.
+Bytes sealedRecords(const Bytes& records, uint32_t dataLength, bool headCheck = true);
+
 struct DataStream { uint32_t offset, packedSize, fileSize, checksum; };
 
 class PackageBuilder {
@@ -121,6 +126,8 @@ public:
     // Appends a file's stream to the data area; returns where it lies.
     DataStream addData(const Bytes& plain, uint8_t method = 1, int level = 0);
     void addRawData(const Bytes& bytes) { appendBytes(data_, bytes); }
+    // Packages are sealed with a head check unless told otherwise.
+    void setHeadCheck(bool on) { headCheck_ = on; }
     uint32_t dataSize() const { return uint32_t(data_.size()); }
 
     // runtime + marker + records + end record + length + data. The runtime is
@@ -138,6 +145,7 @@ public:
 private:
     Bytes records_;
     Bytes data_;
+    bool headCheck_ = true;
 };
 
 // ".D01" etc. for volume n of the package at path (the extension replaced, or

@@ -13,6 +13,8 @@
 #include "runtime/state/installer_state.h"
 #include "runtime/text/message_box.h"
 
+#include <zlib.h>
+
 bool locatePackage(HANDLE file) {
     if (seekTo(file, SCAN_START) == INVALID_SET_FILE_POINTER) return false;
     uint32_t length = fileLength(file);
@@ -221,6 +223,32 @@ void readRecords(Loading& load) {
     }
 }
 
+// The head check, the first record when the package has one: the Adler-32
+// of every byte from the record after it up to the data area, read before
+// any record is trusted. HEAD_CHECK_ABSENT, or HEAD_CHECK_PRESENT with *end
+// where the data area must begin, or HEAD_CHECK_DAMAGED.
+int checkHead(HANDLE file, uint32_t fileSize, uint32_t* end) {
+    uint8_t raw[RECORD_HEADER_SIZE + head_check::SIZE];
+    if (readExact(file, raw, RECORD_HEADER_SIZE) != 0) return HEAD_CHECK_ABSENT;   // the walk fails there too
+    PackageRecordHeader header = decodeRecordHeader(raw);
+    int frame = classifyHeadCheck(header.type, header.flags, header.size);
+    if (frame != HEAD_CHECK_PRESENT) return frame;
+    if (readExact(file, raw, head_check::SIZE) != 0) return HEAD_CHECK_DAMAGED;
+    uint32_t left = getU32(raw + head_check::LENGTH);
+    uint32_t at = filePosition(file);
+    if (at > fileSize || left > fileSize - at) return HEAD_CHECK_DAMAGED;
+    *end = at + left;
+    // The marker search's buffer is free now and large enough for big steps.
+    uLong sum = adler32(0, nullptr, 0);
+    while (left > 0) {
+        uint32_t n = left < SCAN_LIMIT ? left : SCAN_LIMIT;
+        if (readExact(file, state.markerSearchBuffer, n) != 0) return HEAD_CHECK_DAMAGED;
+        sum = adler32(sum, state.markerSearchBuffer, n);
+        left -= n;
+    }
+    return sum == getU32(raw + head_check::SUM) ? HEAD_CHECK_PRESENT : HEAD_CHECK_DAMAGED;
+}
+
 }  // namespace
 
 bool loadPackage() {
@@ -237,8 +265,15 @@ bool loadPackage() {
     load.afterRestart = state.afterRestartLanguage != 0;
     load.language = -1;
     load.bitmapCountdown = -1;
-    readRecords(load);
+    uint32_t headEnd = 0;
+    int head = checkHead(file, load.fileSize, &headEnd);
+    // A damaged head is still walked, for the language its message speaks
+    // and whether the run is silent; nothing else of it is used.
+    if (seekTo(file, state.recordsStart) != INVALID_SET_FILE_POINTER) readRecords(load);
+    else load.error = 1;
     closeFile(file);
+    bool headDamaged = head == HEAD_CHECK_DAMAGED || (head == HEAD_CHECK_PRESENT && state.dataAreaStart != headEnd);
+    if (headDamaged) load.damaged = true;
 
     // A package that fails to read or decode is as damaged as one that fails
     // its checks: once a language is loaded, the user is told so in its words.
@@ -255,8 +290,11 @@ bool loadPackage() {
     if (state.languageCount > 0)
         selectLanguage(load.previewLanguage < state.languageCount ? load.previewLanguage : 0);
     if (load.complete && !load.damaged) return true;
+    // A damaged head whose appearance block is lost cannot say that the run
+    // is not silent: nobody may be there to answer.
     const char* text = getText(GROUP_MESSAGES, MSG_DAMAGED_PACKAGE);
-    if (text[0] && !state.silentMode) showMessage(text, MB_ICONINFORMATION);
+    if (text[0] && !state.silentMode && !(headDamaged && !state.appearanceBlockData))
+        showMessage(text, MB_ICONINFORMATION);
     return false;
 }
 

@@ -158,6 +158,9 @@ int decodeStream(const StreamIo& io, uint32_t streamLength, uint8_t* destination
     // Input used up with the destination full and no end seen: the stream holds
     // more than the destination takes (or lost its end).
     if (!toFile && !code && !done && outputLeft(d) == 0 && remaining == 0) code = STREAM_BAD_DATA;
+    // A file's stream that lost its end (and with it zlib's Adler-32 or
+    // bzip2's CRC) is damaged even when what came out looks complete.
+    if (toFile && !code && !done) code = STREAM_BAD_DATA;
     if (!endDecoder(d) && !code) code = STREAM_BAD_DATA;
     releaseWith(io, input);
     releaseWith(io, output);

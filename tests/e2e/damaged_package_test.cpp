@@ -2,6 +2,7 @@
 // package's own damaged-package text (unless silent) and exits with -1.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "format/records.h"
@@ -103,6 +104,75 @@ TEST(DamagedPackage, CompletePackageLoadsAndExitsWithZero) {
     Outcome outcome = runInstaller(commandLine(exe));
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(outcome.boxes.empty());
+}
+
+// Every record stored, so that no stream check of its own stands guard: the
+// head check alone finds a flipped bit, wherever it lies in the head. The
+// package installs one file when it is whole. *dataArea: where its data begins.
+Bytes storedPackage(bool headCheck, size_t* dataArea) {
+    AppearanceSpec look;
+    look.flags = appearance::FLAG_SILENT;
+    PackageBuilder builder;
+    builder.setHeadCheck(headCheck);
+    ItemSpec item;
+    item.strings = {"flipped.txt"};
+    DataStream d = builder.addData(bytesOf("installed"));
+    item.dataOffset = d.offset;
+    item.packedSize = d.packedSize;
+    item.fileSize = d.fileSize;
+    item.checksum = d.checksum;
+    builder.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(look));
+    builder.addRecord(RECORD_LANGUAGE_BLOCK, languageBlock());
+    builder.addRecord(RECORD_ITEM_LIST, buildItemList({item}));
+    Bytes out = builder.finish(runtimeImage());
+    *dataArea = out.size() - builder.dataSize();
+    return out;
+}
+
+TEST(DamagedPackage, AFlippedBitAnywhereInTheHeadIsDamage) {
+    const std::string installed = "C:\\Pavo Damage Test\\flipped.txt";
+    size_t dataArea = 0;
+    Bytes good = storedPackage(true, &dataArea);
+    size_t first = std::max<size_t>(runtimeImage().size(), 1024) + PACKAGE_MARKER_SIZE;
+    // The check's own frame and sums, the records, the end record, the data length.
+    std::vector<size_t> bytes = {first, first + 1, first + 2, first + 4, first + 8, first + 12, dataArea - 12,
+                                 dataArea - 8, dataArea - 4, dataArea - 1};
+    for (size_t at = first + 16; at < dataArea - 12; at += (dataArea - first) / 40) bytes.push_back(at);
+    int n = 0;
+    for (size_t at : bytes) {
+        SCOPED_TRACE("byte " + std::to_string(at - first) + " after the marker");
+        DeleteFileA(installed.c_str());
+        Bytes b = good;
+        b[at] ^= uint8_t(1u << (n % 8));
+        std::string exe = workFile(("flipped" + std::to_string(n++) + ".exe").c_str());
+        writeFile(exe, b);
+        Outcome outcome = runInstaller(commandLine(exe));
+        EXPECT_EQ(outcome.exitCode, -1);
+        // Only a flip that makes the package ask for a wizard may tell its user.
+        EXPECT_LE(outcome.boxes.size(), 1u);
+        EXPECT_FALSE(fileExists(installed)) << "nothing of a damaged head is installed";
+    }
+    // The silent appearance block's type flipped: the block is skipped as an
+    // unknown record, the language still loads, and the damaged head cannot
+    // say that anybody is there to read a message.
+    Bytes lost = good;
+    lost[first + 16] ^= 0x10;
+    std::string lostExe = workFile("appearance lost.exe");
+    writeFile(lostExe, lost);
+    Outcome silent = runInstaller(commandLine(lostExe));
+    EXPECT_EQ(silent.exitCode, -1);
+    EXPECT_TRUE(silent.boxes.empty());
+
+    // Whole, with and without the check (as an older tool wrote it), it installs.
+    for (bool headCheck : {true, false}) {
+        SCOPED_TRACE(headCheck ? "with its head check" : "without a head check");
+        DeleteFileA(installed.c_str());
+        std::string exe = workFile("whole.exe");
+        writeFile(exe, storedPackage(headCheck, &dataArea));
+        EXPECT_EQ(runInstaller(commandLine(exe)).exitCode, 0);
+        EXPECT_TRUE(fileExists(installed));
+    }
+    DeleteFileA(installed.c_str());
 }
 
 }  // namespace

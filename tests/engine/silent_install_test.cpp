@@ -107,7 +107,7 @@ TEST_F(SilentInstall, DestinationOnAFullOrMissingDrive) {
     huge.insert(huge.begin(), file("first.txt", "first"));
     if (available.QuadPart < (uint64_t(4) << 40)) {
         EXPECT_EQ(install(product(huge)).exitCode, 11);
-        EXPECT_FALSE(fileExists(app + "\\first.txt"));
+        EXPECT_FALSE(fileExists(app)) << "the destination made for the check goes again";
     }
 
     DWORD drives = GetLogicalDrives();
@@ -143,6 +143,7 @@ TEST_F(SilentInstall, DataErrors) {
         {"checksum differs, silent, /R", true, WRONG_CHECKSUM, "/R", IDNO, 0, 0, true},
         {"stream cannot be decoded", true, UNDECODABLE, "", IDYES, 31, 0, false},
         {"stream cannot be decoded, /R", true, UNDECODABLE, "/R", IDYES, 31, 0, false},
+        {"stream without its end", true, LOST_END, "/R", IDYES, 31, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +176,13 @@ TEST_F(SilentInstall, UninstallerItemReceivesTheProgramThenItsStream) {
     Bytes installed = readFile(app + "\\Uninstal.exe");
     installed.resize(std::min(installed.size(), expected.size()));
     EXPECT_EQ(installed, expected);
+
+    // Its stream is not checked by size and checksum: the stream's own check must hold.
+    SetUp();
+    TestItem damaged = uninstaller;
+    damaged.damage = LOST_END;
+    EXPECT_EQ(install(product({damaged, file("app.txt", "app")})).exitCode, MSG_DAMAGED_PACKAGE);
+    EXPECT_FALSE(fileExists(app + "\\Uninstal.exe"));
 
     SetUp();
     TestProduct without = product({uninstaller, file("app.txt", "app")});

@@ -1,13 +1,17 @@
-// Writes the seed inputs of the fuzz targets from the package writer:
-// make_seeds OUTDIR creates OUTDIR/fuzz_records/seed_*, OUTDIR/fuzz_language/seed_*
-// and OUTDIR/fuzz_markup/seed_*.
+// Writes the seed inputs of the fuzz targets, the package parts from the
+// package writer: make_seeds OUTDIR creates OUTDIR/<target>/seed_* for every
+// target that has seeds of its own.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "format/byte_order.h"
 #include "format/records.h"
 #include "format/writer/package_writer.h"
 #include "record_walk.h"
@@ -20,6 +24,11 @@ namespace {
 fs::path outDir;
 
 void writeSeed(const char* target, const std::string& name, const Bytes& bytes) {
+    if (bytes.size() > 4096) {
+        // The fuzzing keeps inputs to 4 KB; a larger seed would be cut.
+        fprintf(stderr, "seed %s/%s is %zu bytes\n", target, name.c_str(), bytes.size());
+        exit(1);
+    }
     fs::path dir = outDir / target;
     fs::create_directories(dir);
     std::ofstream out(dir / ("seed_" + name), std::ios::binary | std::ios::trunc);
@@ -38,6 +47,7 @@ void recordSeed(uint16_t type, const std::string& name, const Bytes& payload) {
 }
 
 Bytes str(const char* s) { Bytes b(s, s + strlen(s)); b.push_back(0); return b; }
+Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 LanguageBlockSpec fullLanguage() {
     LanguageBlockSpec desc;
@@ -57,6 +67,356 @@ LanguageBlockSpec fullLanguage() {
     desc.groups[7] = defaultMessageTexts("Product Setup");
     desc.groups[8] = defaultButtonTexts();
     return desc;
+}
+
+Bytes registryList() {
+    Bytes registry;
+    Bytes options;
+    appendU32(options, 2);
+    appendU32(options, 0);
+    appendU32(options, 0);
+    appendBytes(registry, encodeRecord(LOG_REGISTRY_OPTIONS, options));
+    Bytes key;
+    appendU32(key, 1);
+    appendU32(key, 0x80000002);
+    appendU16(key, 7);
+    for (char c : std::string("Product")) key.push_back(uint8_t(c));
+    appendBytes(registry, encodeRecord(LOG_REGISTRY_KEY, key));
+    return registry;
+}
+
+// The fuzz target puts its input after a stub of this size; the seeds are
+// what follows the stub, volume files joined by the target's separator.
+constexpr size_t INSTALLER_STUB = 1024;
+const char VOLUME_SEPARATOR[] = "PAVO/VOL";
+
+Bytes joinVolumes(const std::vector<Bytes>& volumes) {
+    Bytes out(volumes[0].begin() + INSTALLER_STUB, volumes[0].end());
+    for (size_t i = 1; i < volumes.size(); ++i) {
+        out.insert(out.end(), VOLUME_SEPARATOR, VOLUME_SEPARATOR + 8);
+        appendBytes(out, volumes[i]);
+    }
+    return out;
+}
+
+ItemSpec streamItem(const DataStream& d, std::vector<std::string> strings) {
+    ItemSpec it;
+    it.dataOffset = d.offset;
+    it.packedSize = d.packedSize;
+    it.fileSize = d.fileSize;
+    it.checksum = d.checksum;
+    it.strings = std::move(strings);
+    return it;
+}
+
+void installerSeeds() {
+    Bytes stub(INSTALLER_STUB, 0);
+    stub[0] = 'M';
+    stub[1] = 'Z';
+    LanguageBlockSpec english = fullLanguage();
+    LanguageBlockSpec second;
+    second.productName = "Produkt";
+    second.languageName = "Deutsch";
+    second.pageOrder = {0, 5, 6};
+
+    PackageBuilder b;
+    b.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(AppearanceSpec{}), STREAM_ZLIB);
+    b.addRecord(RECORD_TITLE, str("Product Setup"));
+    b.addRecord(RECORD_SCREEN_SIZES, buildScreenSizeTable({{800, 600}}));
+    b.addRecord(RECORD_UNINSTALLER, str("MZ uninstaller"));
+    b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(english), STREAM_ZLIB);
+    DataStream program = b.addData(bytesOf("@echo hello\r\n"), STREAM_ZLIB);
+    DataStream readme = b.addData(bytesOf(std::string(200, 'r')), STREAM_BZIP2);
+    DataStream empty = b.addData({}, STREAM_ZLIB);
+    ItemSpec uninstaller = streamItem(empty, {"Uninstal.exe"});
+    uninstaller.status = UNINSTALLER_ITEM;
+    ItemSpec timed = streamItem(program, {"bin\\hello.cmd", "Product", "Product.lnk"});
+    timed.flags = ITEM_SET_TIMES | ITEM_CHECK_VERSION;
+    ItemSpec folder;
+    folder.flags = ITEM_FOLDER;
+    folder.strings = {"logs\\"};
+    ItemSpec custom = streamItem(readme, {"readme.txt", "", "", "", "", "", "", "", "", "#Windows#\\Product"});
+    custom.destinationKind = DEST_CUSTOM;
+    ItemSpec fonts = streamItem(readme, {"fonts\\pavo.ttf"});
+    fonts.destinationKind = DEST_FONTS;
+    ItemSpec beside = streamItem(program, {"beside.txt"});
+    beside.flags = ITEM_NOT_COPIED;
+    b.addRecord(RECORD_ITEM_LIST, buildItemList({uninstaller, timed, folder, custom, fonts, beside}), STREAM_BZIP2);
+    b.addRecord(RECORD_REGISTRY_LIST, registryList());
+    b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(second));
+    b.addRecord(RECORD_ITEM_LIST, buildItemList({streamItem(program, {"hallo.cmd"})}));
+    writeSeed("fuzz_installer", "full", joinVolumes({b.finish(stub)}));
+    writeSeed("fuzz_installer", "volumes", joinVolumes(b.finishVolumes(stub, {10, 12})));
+
+    PackageBuilder bare;
+    bare.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(AppearanceSpec{}));
+    bare.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(second));
+    writeSeed("fuzz_installer", "bare", joinVolumes({bare.finish(stub)}));
+}
+
+void projectSeeds() {
+    writeSeed("fuzz_project", "minimal", bytesOf("[product]\nname = \"My Tool\"\n\n[[files]]\nsource = \"*.toml\"\n"));
+    writeSeed("fuzz_project", "full", bytesOf(R"([product]
+name = "Pavo Example"
+title = "Pavo Example Setup"
+default_directory = "#Program Files#\\Pavo Example"
+
+[build]
+output = "out/setup.exe"
+volume_size = 65536
+
+[remember]
+registry_root = "HKLM"
+registry_key = "Software\\Pavo\\Example"
+registry_value = "InstallDir"
+ini_file = "pavo.ini"
+ini_section = "Setup"
+ini_key = "Dir"
+
+[options]
+launch_checkbox = true
+view_button = true
+install_before_finish = true
+pages = ["welcome", "licence", "directory", "confirmation", "progress", "finish"]
+
+[compression]
+method = "bzip2"
+level = 5
+records = "zlib"
+block_size = 65536
+
+[appearance]
+mode = "full-screen"
+background = "gradient"
+colour = "#003C8F"
+bottom_colour = "none"
+bitmap = "place"
+bitmap_horizontal = "centre"
+width = 500
+height = 360
+font = { face = "Tahoma", height = -11, weight = 400, italic = false }
+buttons = [{ kind = "button", id = 1, rect = [400, 10, 480, 34], add_style = 1 }]
+side_image = "side.bmp"
+header_image = "none"
+
+[appearance.pages.welcome]
+page_colour = "#FFFFFF"
+side_width = 164
+side_image = 1
+side_line = true
+controls = [{ kind = "rich-text", id = 1000, rect = [170, 10, 480, 60], box = true }]
+
+[title]
+text = "Pavo"
+colour = "#FFFFFF"
+right_aligned = true
+font = { face = "Arial", height = 44, weight = 900, italic = true }
+
+[[language]]
+name = "English"
+licence_file = "text/licence.txt"
+pages = ["welcome", "licence", "directory", "progress", "finish"]
+
+[language.texts.welcome]
+title = "Welcome"
+2 = "<b>Welcome to ${product}</b>"
+
+[language.texts.finish]
+5 = "Failed: %s"
+7 = "Start now"
+
+[language.texts.buttons]
+next = "&Next >"
+
+[[language]]
+name = "Deutsch"
+uninstaller_texts = ["a", "b", "c", "d", "e", "f", "g", "h", "i", "j %s", "k %s", "l", "m", "n", "o"]
+
+[[files]]
+source = "text/*.txt"
+base = "text"
+destination = "docs"
+run = "on-request"
+flags = ["document", "set-times"]
+shortcut = { name = "Licence", groups = ["Pavo Example"], icon_index = 1 }
+desktop_shortcut = { name = "Licence" }
+languages = ["English"]
+
+[[files]]
+source = "side.bmp"
+kind = "custom"
+folder = "#Windows#\\Pavo"
+compression = "zlib"
+level = 1
+windows_versions = 3
+
+[[folders]]
+path = "logs"
+
+[uninstaller]
+name = "Uninstal.exe"
+remove_uninstall_key = true
+remove_registry = [{ root = "HKCU", key = "Software\\Pavo\\Example", languages = ["Deutsch"] }]
+
+[preview]
+page = "finish"
+language = 1
+)"));
+}
+
+void put16(Bytes& b, size_t at, uint16_t v) { putU16(b.data() + at, v); }
+void put32(Bytes& b, size_t at, uint32_t v) { putU32(b.data() + at, v); }
+
+// UTF-16 key, terminated, padded to 4 bytes.
+void versionKey(Bytes& b, const char* key) {
+    for (const char* c = key; *c; ++c) appendU16(b, uint16_t(*c));
+    appendU16(b, 0);
+    while (b.size() % 4) b.push_back(0);
+}
+
+// A PE file with one resource section holding RT_VERSION/1/1033; PE32+ when
+// wide, with a VarFileInfo translation when translated.
+Bytes peWithVersion(bool wide, bool translated) {
+    Bytes info;
+    appendU16(info, 0);
+    appendU16(info, 52);
+    appendU16(info, 0);
+    versionKey(info, "VS_VERSION_INFO");
+    Bytes fixed(52, 0);
+    put32(fixed, 0, 0xFEEF04BD);
+    put32(fixed, 8, 0x00010002);
+    put32(fixed, 12, 0x00030004);
+    appendBytes(info, fixed);
+    if (translated) {
+        Bytes var, translation;
+        appendU16(translation, 0);
+        appendU16(translation, 4);
+        appendU16(translation, 0);
+        versionKey(translation, "Translation");
+        appendU16(translation, 0x0407);
+        appendU16(translation, 1252);
+        put16(translation, 0, uint16_t(translation.size()));
+        appendU16(var, 0);
+        appendU16(var, 0);
+        appendU16(var, 1);
+        versionKey(var, "VarFileInfo");
+        appendBytes(var, translation);
+        put16(var, 0, uint16_t(var.size()));
+        appendBytes(info, var);
+    }
+    put16(info, 0, uint16_t(info.size()));
+
+    const uint32_t rva = 0x1000, raw = 0x200;
+    Bytes rsrc;
+    auto directory = [&](uint32_t id, uint32_t target) {
+        Bytes d(16, 0);
+        put16(d, 14, 1);
+        appendU32(d, id);
+        appendU32(d, target);
+        appendBytes(rsrc, d);
+    };
+    directory(16, 0x80000000u | 24);
+    directory(1, 0x80000000u | 48);
+    directory(1033, 72);
+    appendU32(rsrc, rva + 88);
+    appendU32(rsrc, uint32_t(info.size()));
+    appendU32(rsrc, 0);
+    appendU32(rsrc, 0);
+    appendBytes(rsrc, info);
+
+    Bytes pe(raw, 0);
+    pe[0] = 'M';
+    pe[1] = 'Z';
+    put32(pe, 0x3C, 0x40);
+    memcpy(pe.data() + 0x40, "PE\0\0", 4);
+    put16(pe, 0x44, wide ? 0x8664 : 0x14C);
+    put16(pe, 0x46, 1);
+    size_t optionalSize = wide ? 240 : 224, opt = 0x58, dirs = opt + (wide ? 112 : 96);
+    put16(pe, 0x54, uint16_t(optionalSize));
+    put16(pe, opt, wide ? 0x20B : 0x10B);
+    put32(pe, dirs - 4, 16);
+    put32(pe, dirs + 16, rva);
+    put32(pe, dirs + 20, uint32_t(rsrc.size()));
+    size_t section = opt + optionalSize;
+    memcpy(pe.data() + section, ".rsrc\0\0\0", 8);
+    put32(pe, section + 8, uint32_t(rsrc.size()));
+    put32(pe, section + 12, rva);
+    put32(pe, section + 16, uint32_t(rsrc.size()));
+    put32(pe, section + 20, raw);
+    appendBytes(pe, rsrc);
+    return pe;
+}
+
+void be16(Bytes& b, unsigned v) { b.push_back(uint8_t(v >> 8)); b.push_back(uint8_t(v)); }
+void be32(Bytes& b, uint32_t v) { be16(b, v >> 16); be16(b, v & 0xFFFF); }
+
+// An sfnt with a 'head' and a 'name' table of the given (platform, name id, text) records.
+Bytes fontWithNames(const std::vector<std::tuple<unsigned, unsigned, std::string>>& records) {
+    Bytes f;
+    be32(f, 0x00010000);
+    be16(f, 2);
+    be16(f, 0); be16(f, 0); be16(f, 0);
+    f.insert(f.end(), {'h', 'e', 'a', 'd'});
+    be32(f, 0); be32(f, 0); be32(f, 0);
+    f.insert(f.end(), {'n', 'a', 'm', 'e'});
+    be32(f, 0); be32(f, 12 + 16 * 2); be32(f, 0);
+    be16(f, 0);
+    be16(f, unsigned(records.size()));
+    be16(f, unsigned(6 + 12 * records.size()));
+    unsigned at = 0;
+    for (const auto& r : records) {
+        be16(f, std::get<0>(r)); be16(f, 0); be16(f, 0); be16(f, std::get<1>(r));
+        be16(f, unsigned(std::get<2>(r).size())); be16(f, at);
+        at += unsigned(std::get<2>(r).size());
+    }
+    for (const auto& r : records) appendBytes(f, bytesOf(std::get<2>(r)));
+    return f;
+}
+
+void smallSeeds() {
+    writeSeed("fuzz_pe_version", "pe32", peWithVersion(false, true));
+    writeSeed("fuzz_pe_version", "pe32plus", peWithVersion(true, true));
+    writeSeed("fuzz_pe_version", "untranslated", peWithVersion(false, false));
+
+    writeSeed("fuzz_font_name", "names", fontWithNames({{3, 4, std::string("\0W", 2)}, {1, 1, "Family"}, {1, 4, "Pavo Sans"}}));
+    writeSeed("fuzz_font_name", "long", fontWithNames({{1, 4, std::string(600, 'n')}}));
+
+    const char* const runtimeLines[] = {
+        "setup.exe /S\"C:\\Temp Folder\\setup.exe\" /DEL /N",
+        "\"C:\\Program Files\\setup.exe\" /B12 /R /V",
+        "C:\\setup.exe\t-s C:\\x.exe -b3 /del",
+    };
+    const char* const uninstallerLines[] = {
+        "Uninstal.exe /Q",
+        "\"C:\\Temp\\_un.exe\" /_FINISH 1234 \"C:\\Program Files\\Product\\Uninstal.exe\" /_RESTART /QUIET",
+        "u.exe -_finish 7 C:\\u.exe",
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        writeSeed("fuzz_command_line", std::to_string(i), bytesOf(runtimeLines[i]));
+        writeSeed("fuzz_uninstaller_command_line", std::to_string(i), bytesOf(uninstallerLines[i]));
+    }
+
+    // Three bytes of value choices, then the text.
+    const char* const paths[] = {
+        "#Program Files#\\Product", "#windows#\\#SYSTEM#\\log#Date#.txt", "#InstallDir#\\#SourceDir#\\#CommonFiles#",
+        "100# #unknown# #a#b#", "#installdir#\\#installdir#\\#installdir#\\#installdir#",
+    };
+    const uint8_t choices[][3] = {{0x00, 0x00, 0x00}, {0x88, 0x88, 0x08}, {0x23, 0x71, 0x4C}, {0xFF, 0xFF, 0x7F},
+                                  {0x24, 0x49, 0x92}};
+    for (size_t i = 0; i < 5; ++i) {
+        Bytes input(choices[i], choices[i] + 3);
+        appendBytes(input, bytesOf(paths[i]));
+        writeSeed("fuzz_path_variables", std::to_string(i), input);
+    }
+
+    // Two bytes of decoded size, then the stream.
+    Bytes plain = bytesOf("Pavo stream seed, Pavo stream seed, Pavo stream seed.\n");
+    for (uint8_t method : {STREAM_ZLIB, STREAM_BZIP2}) {
+        Bytes input;
+        appendU16(input, uint16_t(plain.size()));
+        appendBytes(input, compressStream(method, plain));
+        writeSeed("fuzz_stream", method == STREAM_ZLIB ? "zlib" : "bzip2", input);
+    }
 }
 
 }  // namespace
@@ -111,19 +471,7 @@ int main(int argc, char** argv) {
     custom.extraBytes = 2;
     recordSeed(RECORD_ITEM_LIST, "items", buildItemList({uninstaller, program, custom}));
 
-    Bytes registry;
-    Bytes options;
-    appendU32(options, 2);
-    appendU32(options, 0);
-    appendU32(options, 0);
-    appendBytes(registry, encodeRecord(LOG_REGISTRY_OPTIONS, options));
-    Bytes key;
-    appendU32(key, 1);
-    appendU32(key, 0x80000002);
-    appendU16(key, 7);
-    for (char c : std::string("Product")) key.push_back(uint8_t(c));
-    appendBytes(registry, encodeRecord(LOG_REGISTRY_KEY, key));
-    recordSeed(RECORD_REGISTRY_LIST, "registry", registry);
+    recordSeed(RECORD_REGISTRY_LIST, "registry", registryList());
 
     writeSeed("fuzz_language", "full", buildLanguageBlock(fullLanguage()));
     LanguageBlockSpec bare;
@@ -143,5 +491,9 @@ int main(int argc, char** argv) {
         text.insert(text.end(), c.text, c.text + strlen(c.text));
         writeSeed("fuzz_markup", std::to_string(n++), text);
     }
+
+    installerSeeds();
+    projectSeeds();
+    smallSeeds();
     return 0;
 }

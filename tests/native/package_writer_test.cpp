@@ -114,7 +114,16 @@ TEST(PackageBuilder, BuiltPackageDecodesBack) {
     const Bytes pkg = pb.finish(runtime);
     ASSERT_EQ(0, memcmp(pkg.data(), "MZ stub", 7));
     ASSERT_EQ(0, memcmp(pkg.data() + 1024, PACKAGE_MARKER, 6)) << "runtime padded to 1024";
-    size_t at = 1030;
+    // The head check comes first and covers everything up to the data area.
+    PackageRecordHeader check = decodeRecordHeader(pkg.data() + 1030);
+    EXPECT_EQ(RECORD_HEAD_CHECK, check.type);
+    EXPECT_EQ(0, check.flags);
+    ASSERT_EQ(head_check::SIZE, check.size);
+    size_t covered = pkg.size() - pb.dataSize() - 1046;
+    EXPECT_EQ(covered, getU32(pkg.data() + 1038 + head_check::LENGTH));
+    EXPECT_EQ(uint32_t(adler32(adler32(0, nullptr, 0), pkg.data() + 1046, uInt(covered))),
+              getU32(pkg.data() + 1038 + head_check::SUM));
+    size_t at = 1046;
     for (const auto& r : records) {
         PackageRecordHeader h = decodeRecordHeader(pkg.data() + at);
         EXPECT_EQ(r.first, h.type);
@@ -149,7 +158,7 @@ TEST(PackageBuilder, VolumesSplitTheDataArea) {
     pb.addRawData(data);
     std::vector<Bytes> v = pb.finishVolumes(Bytes(), {30, 50});
     ASSERT_EQ(3u, v.size());
-    const size_t lengthField = 1024 + 6 + 8;
+    const size_t lengthField = 1024 + 6 + 16 + 8;
     EXPECT_EQ(30u, getU32(v[0].data() + lengthField - 4)) << "end record size: volume 0's share";
     EXPECT_EQ(30u, getU32(v[0].data() + lengthField));
     EXPECT_EQ(lengthField + 4 + 30, v[0].size());
@@ -162,6 +171,26 @@ TEST(PackageBuilder, VolumesSplitTheDataArea) {
     EXPECT_EQ(data, joined);
 
     EXPECT_EQ(2u, pb.finishVolumes(Bytes(), {60, 40}).size()) << "no empty last volume";
+
+    // As an older tool wrote them: no head check.
+    pb.setHeadCheck(false);
+    EXPECT_EQ(END_RECORD, decodeRecordHeader(pb.finish(Bytes()).data() + 1030).type);
+}
+
+TEST(HeadCheck, TheFirstRecordsFrame) {
+    struct Case { const char* name; uint16_t type, flags; uint32_t size; int frame; };
+    const Case cases[] = {
+        {"the check", RECORD_HEAD_CHECK, 0, 8, HEAD_CHECK_PRESENT},
+        {"the check compressed", RECORD_HEAD_CHECK, 1, 8, HEAD_CHECK_DAMAGED},
+        {"the check with another size", RECORD_HEAD_CHECK, 0, 9, HEAD_CHECK_DAMAGED},
+        {"its type with one bit flipped", uint16_t(RECORD_HEAD_CHECK ^ 0x0100), 0, 8, HEAD_CHECK_DAMAGED},
+        {"its type with the top bit flipped", uint16_t(RECORD_HEAD_CHECK ^ 0x8000), 0, 8, HEAD_CHECK_DAMAGED},
+        {"its type two bits off", uint16_t(RECORD_HEAD_CHECK ^ 0x0003), 0, 8, HEAD_CHECK_ABSENT},
+        {"an older package's first record", RECORD_APPEARANCE, 1, 8, HEAD_CHECK_ABSENT},
+        {"a screen size table first", RECORD_SCREEN_SIZES, 0, 8, HEAD_CHECK_ABSENT},
+        {"the end record", END_RECORD, 0, 8, HEAD_CHECK_ABSENT},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.frame, classifyHeadCheck(c.type, c.flags, c.size)) << c.name;
 }
 
 TEST(VolumeFileName, ExtensionOfTheLastComponent) {

@@ -88,9 +88,13 @@ static ItemSpec entryFor(const TestItem& item, PackageBuilder& builder) {
     if (item.claimedSize) {
         s.fileSize = item.claimedSize;
     } else if (!(item.flags & (ITEM_FOLDER | ITEM_NOT_COPIED))) {
-        if (item.damage == UNDECODABLE) {
+        if (item.damage == UNDECODABLE || item.damage == LOST_END) {
             Bytes garbage = {STREAM_ZLIB};
             for (int i = 0; i < 64; ++i) garbage.push_back(uint8_t(0x5A ^ (i * 37)));
+            if (item.damage == LOST_END) {
+                garbage = compressStream(item.method, item.content);
+                garbage.resize(garbage.size() - 4);
+            }
             s.dataOffset = builder.dataSize();
             builder.addRawData(garbage);
             s.packedSize = uint32_t(garbage.size());

@@ -10,7 +10,9 @@
 #include "format/records.h"
 #include "tests/support/bytes.h"
 
-enum DataDamage { INTACT, WRONG_CHECKSUM, UNDECODABLE };
+// WRONG_CHECKSUM: the list's checksum differs; UNDECODABLE: garbage for a
+// stream; LOST_END: the stream without its last four bytes (zlib's Adler-32).
+enum DataDamage { INTACT, WRONG_CHECKSUM, UNDECODABLE, LOST_END };
 
 struct TestItem {
     std::vector<std::string> strings;   // the item's strings: 0 file name ... 9 custom folder

@@ -2,6 +2,7 @@
 // determinism across thread counts, volumes, and the records' own checks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -157,7 +158,7 @@ TEST(ExampleProduct, BuildsVerifiesAndShowsEveryRecord) {
     RunResult inspect = runPavo("inspect --json " + quoted(dir / "setup.exe"), dir);
     ASSERT_EQ(0, inspect.code) << inspect.err;
     nlohmann::ordered_json j = nlohmann::ordered_json::parse(inspect.out);
-    std::set<std::string> expected = {"AppearanceBlock", "PanelImageList", "Title", "TitleStyle",
+    std::set<std::string> expected = {"HeadCheck", "AppearanceBlock", "PanelImageList", "Title", "TitleStyle",
                                       "LanguageBlock", "ItemList", "End"};
     EXPECT_EQ(expected, recordNames(j));
     for (const char* section : {"appearance", "panelImages", "title", "titleStyle", "languages"})
@@ -201,7 +202,7 @@ TEST(FullProject, WritesEveryRecordTypeAcrossVolumes) {
     expectAllRecordsPass(dir / "out/setup.exe");
 
     nlohmann::ordered_json j = inspectJson((dir / "out/setup.exe").string());
-    std::set<std::string> expected = {"AppearanceBlock", "PanelImageList", "ScreenSizeTable", "BackgroundBitmap",
+    std::set<std::string> expected = {"HeadCheck", "AppearanceBlock", "PanelImageList", "ScreenSizeTable", "BackgroundBitmap",
                                       "Title", "TitleStyle", "LanguageBlock", "ItemList", "RegistryEntryList",
                                       "Uninstaller", "SoftwareEntry", "PreviewRecord", "End"};
     EXPECT_EQ(expected, recordNames(j));
@@ -254,6 +255,49 @@ TEST(Verify, FindsACorruptStream) {
     std::ostringstream report;
     EXPECT_EQ(EXIT_DAMAGED, runVerify((dir / "setup.exe").string(), report));
     EXPECT_NE(std::string::npos, report.str().find("hello.cmd")) << report.str();
+}
+
+// Stored records have no stream check of their own: the head check makes
+// every flipped bit between the marker and the data area damage, for
+// verify, extract and inspect alike.
+TEST(HeadCheck, EveryFlippedBitInTheHeadIsDamage) {
+    fs::path dir = scratchFolder();
+    Project project = readProject(EXAMPLE_PROJECT);
+    project.recordMethod = 0;
+    BuildOptions o;
+    o.output = (dir / "setup.exe").string();
+    o.runtime = fakeRuntime(dir).string();
+    o.threads = 1;
+    buildInstaller(project, o);
+    Bytes good = readBytes(dir / "setup.exe");
+    Installer in = readInstaller((dir / "setup.exe").string());
+    size_t first = size_t(in.markerOffset + PACKAGE_MARKER_SIZE), end = size_t(in.lengthFieldOffset + 4);
+    auto damaged = [&](const std::function<int()>& command) {
+        try {
+            return command() == EXIT_DAMAGED;
+        } catch (const ToolError& e) {
+            return e.code == EXIT_DAMAGED;
+        }
+    };
+    std::ostringstream sink;
+    size_t passed = 0, tried = 0;
+    for (size_t at = first; at < end; at += std::max<size_t>(1, (end - first) / 600), ++tried) {
+        Bytes b = good;
+        b[at] ^= uint8_t(1u << (at % 8));
+        writeBytes(dir / "setup.exe", b);
+        bool verify = damaged([&] { return runVerify((dir / "setup.exe").string(), sink); });
+        bool extract = damaged([&] { return runExtract((dir / "setup.exe").string(), (dir / "out").string(), 0, sink); });
+        bool inspect = damaged([&] {
+            inspectJson((dir / "setup.exe").string());
+            return EXIT_OK;
+        });
+        if (!verify || !extract || !inspect) ++passed;
+        EXPECT_TRUE(verify && extract && inspect) << "bit " << at % 8 << " of byte " << at - first << " after the marker";
+    }
+    EXPECT_EQ(0u, passed) << "of " << tried;
+    // The same head intact passes.
+    writeBytes(dir / "setup.exe", good);
+    EXPECT_EQ(EXIT_OK, runVerify((dir / "setup.exe").string(), sink));
 }
 
 // The runtime takes the first marker it finds as its package: a runtime that

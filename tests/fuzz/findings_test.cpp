@@ -1,0 +1,95 @@
+// The faults the fuzz targets found, one row each, with what the code under
+// test does with such an input now. The inputs also lie in the saved corpora
+// under their row's name, so the replays run them through the targets too.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "format/records.h"
+#include "format/writer/package_writer.h"
+#include "tool/commands.h"
+#include "tool/errors.h"
+#include "tool/installer_reader.h"
+#include "tool/project.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Forty compressed titles, each claiming 256 MB and holding an empty zlib stream.
+Bytes claimedSizes() {
+    PackageBuilder b;
+    for (int i = 0; i < 40; ++i) {
+        Bytes payload;
+        appendU32(payload, 256u << 20);
+        appendU8(payload, STREAM_ZLIB);
+        appendBytes(payload, {0x78, 0x9C, 0x03, 0x00});
+        b.add(encodeRawRecord(RECORD_TITLE, RECORD_FLAG_COMPRESSED, uint32_t(payload.size()), payload));
+    }
+    return b.finish({'M', 'Z'});
+}
+
+struct InstallerCase {
+    const char* name;
+    Bytes (*make)();
+    int verify;               // runVerify's code
+    size_t payloadLimit;      // bytes all payloads may hold together
+};
+
+const InstallerCase installerCases[] = {
+    // 10 GB were allocated for a 1.7 KB file.
+    {"size fields claim 256 MB each", claimedSizes, EXIT_DAMAGED, 1 << 20},
+};
+
+struct ProjectCase {
+    const char* name;
+    std::string text;
+    int code;                 // the ToolError's code
+};
+
+const ProjectCase projectCases[] = {
+    // toml++ 3.3.0 asks whether U+FE7F is whitespace and reaches __builtin_unreachable
+    // (the fuzz build leaves that check out, tests/fuzz/sanitizer_ignore.txt).
+    {"a code point the TOML classifier does not list", "[product]\n\xEF\xB9\xBF = 1\n", EXIT_SYNTAX},
+    {"the same after a line-ending backslash", "[product]\nname = \"\"\"\\\n  \xC3\x9C\"\"\"\n", 0},
+};
+
+fs::path workFolder() {
+    fs::path dir = fs::path(FINDINGS_WORK_DIR);
+    fs::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+TEST(FuzzFindings, Projects) {
+    for (const ProjectCase& c : projectCases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = workFolder() / "pavo.toml";
+        std::ofstream(file, std::ios::binary) << c.text;
+        int code = 0;
+        try {
+            readProject(file.string());
+        } catch (const ToolError& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(c.code, code);
+    }
+}
+
+TEST(FuzzFindings, Installers) {
+    for (const InstallerCase& c : installerCases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = workFolder() / "setup.exe";
+        Bytes bytes = c.make();
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        Installer in = readInstaller(file.string());
+        size_t held = 0;
+        for (const RecordInfo& r : in.records) held += r.payload.capacity();
+        EXPECT_LE(held, c.payloadLimit);
+        std::ostringstream out;
+        EXPECT_EQ(c.verify, runVerify(file.string(), out));
+    }
+}
