@@ -9,10 +9,10 @@
 
 #include "format/records.h"
 #include "format/writer/package_writer.h"
-#include "tool/commands.h"
-#include "tool/errors.h"
-#include "tool/installer_reader.h"
-#include "tool/project.h"
+#include "tool/inspect/commands.h"
+#include "tool/platform/errors.h"
+#include "tool/inspect/installer_reader.h"
+#include "tool/project/project.h"
 
 namespace fs = std::filesystem;
 

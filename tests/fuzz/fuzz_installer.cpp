@@ -14,9 +14,9 @@
 
 #include "format/writer/package_writer.h"
 #include "fuzz_files.h"
-#include "tool/commands.h"
-#include "tool/errors.h"
-#include "tool/installer_reader.h"
+#include "tool/inspect/commands.h"
+#include "tool/platform/errors.h"
+#include "tool/inspect/installer_reader.h"
 
 namespace fs = std::filesystem;
 

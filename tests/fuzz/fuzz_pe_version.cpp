@@ -2,7 +2,7 @@
 // file's bytes without Windows. Any bytes give a version or "none".
 #include <stdint.h>
 
-#include "tool/pe_version.h"
+#include "tool/build/pe_version.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PeVersion version;

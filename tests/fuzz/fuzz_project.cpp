@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz_files.h"
-#include "tool/errors.h"
-#include "tool/project.h"
+#include "tool/platform/errors.h"
+#include "tool/project/project.h"
 
 namespace fs = std::filesystem;
 

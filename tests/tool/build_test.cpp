@@ -9,11 +9,11 @@
 
 #include "format/record_checks.h"
 #include "format/records.h"
-#include "tool/build.h"
-#include "tool/commands.h"
-#include "tool/errors.h"
-#include "tool/installer_reader.h"
-#include "tool/project.h"
+#include "tool/build/build.h"
+#include "tool/inspect/commands.h"
+#include "tool/platform/errors.h"
+#include "tool/inspect/installer_reader.h"
+#include "tool/project/project.h"
 #include "tool_test_support.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION

@@ -7,10 +7,10 @@
 
 #include "format/text_slots.h"
 #include "format/uninstall_log.h"
-#include "tool/ansi.h"
-#include "tool/defaults.h"
-#include "tool/errors.h"
-#include "tool/project.h"
+#include "tool/defaults/ansi.h"
+#include "tool/defaults/defaults.h"
+#include "tool/platform/errors.h"
+#include "tool/project/project.h"
 #include "tool_test_support.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "format/records.h"
-#include "tool/compress.h"
-#include "tool/errors.h"
-#include "tool/file_util.h"
+#include "tool/compress/compress.h"
+#include "tool/platform/errors.h"
+#include "tool/platform/file_util.h"
 #include "tool_test_support.h"
 
 namespace {

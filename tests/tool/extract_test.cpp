@@ -3,10 +3,10 @@
 
 #include "format/checksum.h"
 #include "format/records.h"
-#include "tool/build.h"
-#include "tool/commands.h"
-#include "tool/errors.h"
-#include "tool/project.h"
+#include "tool/build/build.h"
+#include "tool/inspect/commands.h"
+#include "tool/platform/errors.h"
+#include "tool/project/project.h"
 #include "tool_test_support.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "format/byte_order.h"
-#include "tool/ansi.h"
-#include "tool/glob.h"
-#include "tool/pe_version.h"
+#include "tool/defaults/ansi.h"
+#include "tool/build/glob.h"
+#include "tool/build/pe_version.h"
 #include "tool_test_support.h"
 
 TEST(Glob, MatchesLikeAShell) {

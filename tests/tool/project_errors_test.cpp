@@ -2,9 +2,9 @@
 // own exit code, and leaves no output behind.
 #include <gtest/gtest.h>
 
-#include "tool/errors.h"
-#include "tool/file_util.h"
-#include "tool/pe_image.h"
+#include "tool/platform/errors.h"
+#include "tool/platform/file_util.h"
+#include "tool/build/pe_image.h"
 #include "tool_test_support.h"
 
 namespace {

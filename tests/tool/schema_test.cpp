@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tool/project_keys.h"
+#include "tool/project/project_keys.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // command that fails leaves no installer behind.
 #include <gtest/gtest.h>
 
-#include "tool/build.h"
-#include "tool/commands.h"
-#include "tool/errors.h"
-#include "tool/project.h"
-#include "tool/signing.h"
+#include "tool/build/build.h"
+#include "tool/inspect/commands.h"
+#include "tool/platform/errors.h"
+#include "tool/project/project.h"
+#include "tool/build/signing.h"
 #include "tool_test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Assembles the installer from a checked Project: the runtime, the planned
 // items (build_items.cpp), their compressed data, the records
 // (build_records.cpp) and the files (build_volumes.cpp).
-#include "tool/build.h"
+#include "tool/build/build.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,10 +10,10 @@
 
 #include "format/package_marker.h"
 #include "format/records.h"
-#include "tool/build_parts.h"
-#include "tool/errors.h"
-#include "tool/file_util.h"
-#include "tool/pe_image.h"
+#include "tool/build/build_parts.h"
+#include "tool/platform/errors.h"
+#include "tool/platform/file_util.h"
+#include "tool/build/pe_image.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tool/project.h"
+#include "tool/project/project.h"
 
 struct BuildOptions {
     std::string output;          // empty: the project's, else setup.exe beside the project

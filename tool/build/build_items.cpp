@@ -7,15 +7,15 @@
 
 #include "format/install_names.h"
 #include "format/records.h"
-#include "tool/ansi.h"
-#include "tool/build_parts.h"
-#include "tool/errors.h"
-#include "tool/file_util.h"
-#include "tool/glob.h"
-#include "tool/install_paths.h"
-#include "tool/pe_image.h"
-#include "tool/pe_version.h"
-#include "tool/signing.h"
+#include "tool/defaults/ansi.h"
+#include "tool/build/build_parts.h"
+#include "tool/platform/errors.h"
+#include "tool/platform/file_util.h"
+#include "tool/build/glob.h"
+#include "tool/project/install_paths.h"
+#include "tool/build/pe_image.h"
+#include "tool/build/pe_version.h"
+#include "tool/build/signing.h"
 
 #include <random>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "format/uninstall_log.h"
-#include "tool/build.h"
-#include "tool/compress.h"
+#include "tool/build/build.h"
+#include "tool/compress/compress.h"
 
 struct PlannedItem {
     ItemSpec desc;

@@ -8,12 +8,12 @@
 #include "format/protected_keys.h"
 #include "format/record_checks.h"
 #include "format/records.h"
-#include "tool/build_parts.h"
-#include "tool/defaults.h"
-#include "tool/errors.h"
-#include "tool/hex_text.h"
-#include "tool/images.h"
-#include "tool/names.h"
+#include "tool/build/build_parts.h"
+#include "tool/defaults/defaults.h"
+#include "tool/platform/errors.h"
+#include "tool/defaults/hex_text.h"
+#include "tool/build/images.h"
+#include "tool/defaults/names.h"
 
 namespace {
 

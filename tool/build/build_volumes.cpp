@@ -7,10 +7,10 @@
 
 #include "format/byte_order.h"
 #include "format/records.h"
-#include "tool/build_parts.h"
-#include "tool/errors.h"
-#include "tool/file_util.h"
-#include "tool/signing.h"
+#include "tool/build/build_parts.h"
+#include "tool/platform/errors.h"
+#include "tool/platform/file_util.h"
+#include "tool/build/signing.h"
 
 namespace fs = std::filesystem;
 

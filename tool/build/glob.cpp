@@ -1,10 +1,10 @@
 // Glob matching and expansion over std::filesystem.
-#include "tool/glob.h"
+#include "tool/build/glob.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "tool/errors.h"
+#include "tool/platform/errors.h"
 
 namespace fs = std::filesystem;
 

@@ -1,11 +1,11 @@
 // Image loading through stb_image.
-#include "tool/images.h"
+#include "tool/build/images.h"
 
 #include "format/byte_order.h"
 #include "format/record_checks.h"
 #include "format/records.h"
-#include "tool/errors.h"
-#include "tool/file_util.h"
+#include "tool/platform/errors.h"
+#include "tool/platform/file_util.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG

@@ -1,5 +1,5 @@
 // Portable reader of Windows executables: headers, resources, Pavo's programs.
-#include "tool/pe_image.h"
+#include "tool/build/pe_image.h"
 
 #include <string.h>
 

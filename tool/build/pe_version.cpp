@@ -1,10 +1,10 @@
 // Portable version-resource reader over the PE reader of pe_image.cpp.
-#include "tool/pe_version.h"
+#include "tool/build/pe_version.h"
 
 #include <string.h>
 
 #include "format/byte_order.h"
-#include "tool/pe_image.h"
+#include "tool/build/pe_image.h"
 
 namespace {
 

@@ -7,12 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tool/project.h"
-
-// Splits a command line into words: spaces separate, '...' and "..." quote,
-// a backslash escapes the next character outside single quotes. Nothing is
-// expanded. False, with a reason, on an unclosed quote.
-bool splitCommandLine(const std::string& text, std::vector<std::string>& words, std::string& why);
+#include "tool/platform/run_program.h"
+#include "tool/project/project.h"
 
 // The command with its placeholders filled in; {password} comes from the
 // environment variable the plan names.
@@ -24,6 +20,3 @@ std::string shownCommand(const SigningPlan& plan, const std::vector<std::string>
 // Runs the command on input, writing output; throws ToolError naming the
 // (masked) command when it cannot start, fails or writes no output.
 void signFile(const SigningPlan& plan, const std::string& input, const std::string& output);
-
-// Runs argv without a shell and waits; the exit code, or -1 when it could not start.
-int runProgram(const std::vector<std::string>& argv);

@@ -10,12 +10,12 @@
 #include <CLI/CLI.hpp>
 
 #include "format/records.h"
-#include "tool/build.h"
-#include "tool/commands.h"
-#include "tool/errors.h"
-#include "tool/file_util.h"
-#include "tool/names.h"
-#include "tool/project.h"
+#include "tool/build/build.h"
+#include "tool/inspect/commands.h"
+#include "tool/platform/errors.h"
+#include "tool/platform/file_util.h"
+#include "tool/defaults/names.h"
+#include "tool/project/project.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <ostream>
 
-#include "tool/commands.h"
-#include "tool/errors.h"
+#include "tool/inspect/commands.h"
+#include "tool/platform/errors.h"
 
 namespace fs = std::filesystem;
 

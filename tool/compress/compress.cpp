@@ -1,6 +1,6 @@
 // The parallel compressor: a reader that cuts the sources into tasks, a pool
 // of workers, and a writer that puts the results out in order.
-#include "tool/compress.h"
+#include "tool/compress/compress.h"
 
 #include <bzlib.h>
 #include <zlib.h>
@@ -18,8 +18,8 @@
 
 #include "format/checksum.h"
 #include "format/records.h"
-#include "tool/errors.h"
-#include "tool/file_util.h"
+#include "tool/platform/errors.h"
+#include "tool/platform/file_util.h"
 
 #include <fcntl.h>
 #ifdef _WIN32

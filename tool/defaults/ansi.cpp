@@ -1,5 +1,5 @@
 // UTF-8 <-> Windows-1252 conversion.
-#include "tool/ansi.h"
+#include "tool/defaults/ansi.h"
 
 #include <stdint.h>
 #include <stdio.h>

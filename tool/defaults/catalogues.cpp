@@ -4,7 +4,7 @@
 // in per language; the formatted slots keep English's one %s or %d.
 #include <cctype>
 
-#include "tool/defaults.h"
+#include "tool/defaults/defaults.h"
 
 namespace {
 

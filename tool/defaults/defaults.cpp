@@ -1,8 +1,8 @@
 // Built-in English texts, the default theme's layouts and its panel images.
-#include "tool/defaults.h"
+#include "tool/defaults/defaults.h"
 
 #include "format/records.h"
-#include "tool/win_styles.h"
+#include "tool/defaults/win_styles.h"
 
 std::vector<std::vector<std::string>> defaultCatalogue() {
     std::vector<std::vector<std::string>> g(GROUP_BUTTONS + 1);

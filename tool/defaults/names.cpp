@@ -1,5 +1,5 @@
 // Name tables of the package's numbers.
-#include "tool/names.h"
+#include "tool/defaults/names.h"
 
 #include "format/records.h"
 

@@ -6,12 +6,12 @@
 
 #include "format/record_checks.h"
 #include "format/records.h"
-#include "tool/ansi.h"
-#include "tool/commands.h"
-#include "tool/errors.h"
-#include "tool/file_util.h"
-#include "tool/installer_reader.h"
-#include "tool/names.h"
+#include "tool/defaults/ansi.h"
+#include "tool/inspect/commands.h"
+#include "tool/platform/errors.h"
+#include "tool/platform/file_util.h"
+#include "tool/inspect/installer_reader.h"
+#include "tool/defaults/names.h"
 
 namespace fs = std::filesystem;
 

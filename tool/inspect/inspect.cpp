@@ -6,12 +6,12 @@
 #include "format/record_checks.h"
 #include "format/language_block.h"
 #include "format/records.h"
-#include "tool/commands.h"
-#include "tool/defaults.h"
-#include "tool/errors.h"
-#include "tool/hex_text.h"
-#include "tool/inspect_parts.h"
-#include "tool/names.h"
+#include "tool/inspect/commands.h"
+#include "tool/defaults/defaults.h"
+#include "tool/platform/errors.h"
+#include "tool/defaults/hex_text.h"
+#include "tool/inspect/inspect_parts.h"
+#include "tool/defaults/names.h"
 
 namespace {
 

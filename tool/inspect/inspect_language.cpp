@@ -5,10 +5,10 @@
 #include "format/language_block.h"
 #include "format/record_checks.h"
 #include "format/records.h"
-#include "tool/compress.h"
-#include "tool/hex_text.h"
-#include "tool/inspect_parts.h"
-#include "tool/names.h"
+#include "tool/compress/compress.h"
+#include "tool/defaults/hex_text.h"
+#include "tool/inspect/inspect_parts.h"
+#include "tool/defaults/names.h"
 
 namespace {
 

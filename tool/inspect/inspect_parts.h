@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tool/ansi.h"
-#include "tool/installer_reader.h"
+#include "tool/defaults/ansi.h"
+#include "tool/inspect/installer_reader.h"
 
 using json = nlohmann::ordered_json;
 

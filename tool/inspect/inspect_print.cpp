@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <ostream>
 
-#include "tool/commands.h"
-#include "tool/errors.h"
-#include "tool/inspect_parts.h"
+#include "tool/inspect/commands.h"
+#include "tool/platform/errors.h"
+#include "tool/inspect/inspect_parts.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Reader of existing installers.
-#include "tool/installer_reader.h"
+#include "tool/inspect/installer_reader.h"
 
 #include <bzlib.h>
 #include <zlib.h>
@@ -12,8 +12,8 @@
 #include "format/package_marker.h"
 #include "format/record_checks.h"
 #include "format/records.h"
-#include "tool/errors.h"
-#include "tool/file_util.h"
+#include "tool/platform/errors.h"
+#include "tool/platform/file_util.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "format/record_checks.h"
 #include "format/records.h"
-#include "tool/ansi.h"
-#include "tool/commands.h"
-#include "tool/errors.h"
-#include "tool/hex_text.h"
-#include "tool/installer_reader.h"
+#include "tool/defaults/ansi.h"
+#include "tool/inspect/commands.h"
+#include "tool/platform/errors.h"
+#include "tool/defaults/hex_text.h"
+#include "tool/inspect/installer_reader.h"
 
 namespace {
 

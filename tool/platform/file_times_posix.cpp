@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "tool/file_util.h"
+#include "tool/platform/file_util.h"
 
 bool fileWriteTime(const std::string& path, uint64_t& filetime) {
     struct stat st;

@@ -1,5 +1,5 @@
 // Portable file helpers.
-#include "tool/file_util.h"
+#include "tool/platform/file_util.h"
 
 #include <fcntl.h>
 #ifdef _WIN32
@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tool/errors.h"
+#include "tool/platform/errors.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "tool/signing.h"
+#include "tool/platform/run_program.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tool/signing.h"
+#include "tool/platform/run_program.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // so that building never starts from a project that cannot work. Each table has
 // its reader (project_parts.h); this file reads the small ones and keeps the
 // order in which the tables are read, which is the order of their messages.
-#include "tool/project.h"
+#include "tool/project/project.h"
 
 #include "format/records.h"
-#include "tool/errors.h"
-#include "tool/names.h"
-#include "tool/project_parts.h"
-#include "tool/signing.h"
+#include "tool/platform/errors.h"
+#include "tool/defaults/names.h"
+#include "tool/project/project_parts.h"
+#include "tool/platform/run_program.h"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
 // [[files]] and [[folders]]: what each entry installs, where, how it is
 // compressed, its flags, run event, shortcuts and languages.
 #include "format/records.h"
-#include "tool/errors.h"
-#include "tool/install_paths.h"
-#include "tool/names.h"
-#include "tool/project_parts.h"
+#include "tool/platform/errors.h"
+#include "tool/project/install_paths.h"
+#include "tool/defaults/names.h"
+#include "tool/project/project_parts.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The key table of the project file.
-#include "tool/project_keys.h"
+#include "tool/project/project_keys.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The [[language]] tables: each language's names, catalogue with the
 // project's texts, page order and uninstaller texts.
 #include "format/records.h"
-#include "tool/defaults.h"
-#include "tool/errors.h"
-#include "tool/project_parts.h"
+#include "tool/defaults/defaults.h"
+#include "tool/platform/errors.h"
+#include "tool/project/project_parts.h"
 
 namespace {
 

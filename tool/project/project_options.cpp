@@ -2,8 +2,8 @@
 // project leaves unset follows from its files, its uninstaller and the place
 // it remembers.
 #include "format/records.h"
-#include "tool/names.h"
-#include "tool/project_parts.h"
+#include "tool/defaults/names.h"
+#include "tool/project/project_parts.h"
 
 OptionChoices readOptions(TableReader& top) {
     OptionChoices o;

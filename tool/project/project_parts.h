@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tool/project.h"
-#include "tool/toml_reader.h"
+#include "tool/project/project.h"
+#include "tool/project/toml_reader.h"
 
 struct ProjectContext {
     std::string file;       // as given

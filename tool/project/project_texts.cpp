@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "format/records.h"
-#include "tool/ansi.h"
-#include "tool/errors.h"
-#include "tool/names.h"
-#include "tool/project_parts.h"
+#include "tool/defaults/ansi.h"
+#include "tool/platform/errors.h"
+#include "tool/defaults/names.h"
+#include "tool/project/project_parts.h"
 
 namespace {
 

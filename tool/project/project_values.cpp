@@ -2,12 +2,12 @@
 // package paths, colours, input files, fonts, shortcuts, language filters.
 #include "format/protected_keys.h"
 #include "format/records.h"
-#include "tool/ansi.h"
-#include "tool/errors.h"
-#include "tool/file_util.h"
-#include "tool/install_paths.h"
-#include "tool/names.h"
-#include "tool/project_parts.h"
+#include "tool/defaults/ansi.h"
+#include "tool/platform/errors.h"
+#include "tool/platform/file_util.h"
+#include "tool/project/install_paths.h"
+#include "tool/defaults/names.h"
+#include "tool/project/project_parts.h"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
 // Strict typed access to a toml++ table with error places.
-#include "tool/toml_reader.h"
+#include "tool/project/toml_reader.h"
 
 #include <algorithm>
 
-#include "tool/errors.h"
-#include "tool/project_keys.h"
+#include "tool/platform/errors.h"
+#include "tool/project/project_keys.h"
 
 int nodeLine(const toml::node& node) { return int(node.source().begin.line); }
 

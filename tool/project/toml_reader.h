@@ -9,7 +9,7 @@
 
 #include <toml++/toml.h>
 
-#include "tool/errors.h"
+#include "tool/platform/errors.h"
 
 class TableReader {
 public:

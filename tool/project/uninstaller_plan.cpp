@@ -1,10 +1,10 @@
 // [uninstaller]: whether Pavo's uninstaller is carried, its name and shortcut,
 // its texts, and the registry keys it removes.
 #include "format/uninstall_log.h"
-#include "tool/defaults.h"
-#include "tool/errors.h"
-#include "tool/names.h"
-#include "tool/project_parts.h"
+#include "tool/defaults/defaults.h"
+#include "tool/platform/errors.h"
+#include "tool/defaults/names.h"
+#include "tool/project/project_parts.h"
 
 namespace {
 
