@@ -6,16 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "format/bytes.h"
 #include "format/records.h"
-
-using Bytes = std::vector<uint8_t>;
-
-void appendU8(Bytes& out, uint8_t v);
-void appendU16(Bytes& out, uint16_t v);
-void appendU32(Bytes& out, uint32_t v);
-void appendBytes(Bytes& out, const Bytes& bytes);
-void appendString(Bytes& out, const std::string& text);   // with its NUL
-void patchU32(Bytes& out, size_t at, uint32_t v);
 
 // A stream: the method byte, then zlib (RFC 1950) or bzip2 data. level 0 means
 // the library's default.

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "format/writer/package_writer.h"
+#include "format/bytes.h"
 
 // "04 00 41" -> {0x04, 0x00, 0x41}; spaces are ignored.
 inline Bytes hexBytes(const char* hex) {

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "format/writer/package_writer.h"
+#include "format/bytes.h"
 
 inline Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 

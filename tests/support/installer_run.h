@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "format/writer/package_writer.h"
+#include "format/bytes.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 

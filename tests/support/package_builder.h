@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format/records.h"
+#include "format/writer/package_writer.h"
 #include "tests/support/bytes.h"
 
 // WRONG_CHECKSUM: the list's checksum differs; UNDECODABLE: garbage for a

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "format/byte_order.h"
-#include "format/writer/package_writer.h"
+#include "format/bytes.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "format/uninstall_log.h"
-#include "format/writer/package_writer.h"
+#include "format/bytes.h"
 
 namespace fixture {
 

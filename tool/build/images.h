@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "format/writer/package_writer.h"
+#include "format/bytes.h"
 
 // A BMP that already is an uncompressed DIB of a kind the runtime draws is kept
 // as it is (8-bit palettes survive); any other BMP and every PNG is decoded and

@@ -12,6 +12,7 @@
 #include "format/package_marker.h"
 #include "format/record_checks.h"
 #include "format/records.h"
+#include "format/writer/package_writer.h"
 #include "tool/platform/errors.h"
 #include "tool/platform/file_util.h"
 

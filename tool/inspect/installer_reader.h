@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "format/writer/package_writer.h"
+#include "format/bytes.h"
 
 struct RecordInfo {
     uint64_t offset = 0;         // of the header in the file
