@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "format/writer/package_writer.h"
+#include "format/bytes.h"
 
 constexpr unsigned STORE_GAIN_PERCENT = 3;
 

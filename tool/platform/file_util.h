@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "format/writer/package_writer.h"
+#include "format/bytes.h"
 
 bool readWholeFile(const std::string& path, Bytes& out);
 
@@ -24,6 +24,11 @@ struct FileStamp {
 };
 bool fileStamp(const std::string& path, FileStamp& out);
 
+// Whether a file was written or changed within the last two seconds: it may
+// change again within one tick of a coarse file-system clock without its
+// times showing it, so what is read of it must be read twice.
+bool recentlyWritten(const FileStamp& s);
+
 enum StableRead { READ_OK = 0, READ_FAILED, READ_CHANGED };
 // Reads a whole file that nobody changes meanwhile: its stamp must be the same
 // before and after (and equal `expected` when given, the state the build
@@ -37,6 +42,12 @@ std::string changedWhileReading(const std::string& path);
 Bytes readInputFile(const std::string& path, const std::string& place, const FileStamp* expected = nullptr);
 bool readFileRange(const std::string& path, uint64_t offset, size_t length, uint8_t* out);
 bool fileSize(const std::string& path, uint64_t& size);
+
+// Creates `base`, or `base.1` ... `base.99` when a name is taken, exclusively:
+// never a file that is already there. Opened for writing, and for reading
+// back when `readBack`; nullptr when no name could be had. `path` is the name
+// tried last.
+std::FILE* createExclusiveFile(const std::string& base, bool readBack, std::string& path);
 
 // Writes to "<path>.pavo-tmp" (or ".pavo-tmp.1" ... when that name is taken)
 // beside the target, created exclusively; commit() renames it over the target,

@@ -2,12 +2,10 @@
 // of workers, and a writer that puts the results out in order.
 #include "tool/compress/compress.h"
 
-#include <bzlib.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -18,169 +16,26 @@
 
 #include "format/checksum.h"
 #include "format/records.h"
+#include "format/writer/package_writer.h"
+#include "tool/compress/compress_parts.h"
 #include "tool/platform/errors.h"
 #include "tool/platform/file_util.h"
 
-#include <fcntl.h>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
-#include <cerrno>
 
 namespace fs = std::filesystem;
+using namespace compression;
 
 namespace {
 
-constexpr size_t WINDOW = 32768;
-constexpr size_t READ_PIECE = 1 << 20;
-constexpr size_t STORED_BLOCK = 65535;
 // What a task holds at its peak, for the memory budget: its input, its output
 // and the compressor's tables as far as it touches them (deflate's are fixed;
 // libbzip2's grow with the block, 8 bytes a byte, and fill 7.6 MB at level 9).
 size_t taskWeight(uint8_t method, size_t input) {
     return method == STREAM_BZIP2 ? 10 * input + (512 << 10) : 2 * input + (512 << 10);
 }
-constexpr uint64_t BZIP2_BLOCK_MAGIC = 0x314159265359ull, BZIP2_END_MAGIC = 0x177245385090ull;
-
-int seekFile(std::FILE* f, uint64_t offset) {
-#ifdef _WIN32
-    return _fseeki64(f, int64_t(offset), SEEK_SET);
-#else
-    return fseeko(f, off_t(offset), SEEK_SET);
-#endif
-}
-
-int bzipBlockSize(int level) { return level == 0 ? 9 : std::max(1, std::min(9, level)); }
-
-// No input this short fills a bzip2 block even when its runs grow it by the
-// most the run stage can (4 bytes to 5).
-size_t shortOfABzipBlock(int level) { return size_t(100000 * bzipBlockSize(level) - 19) * 4 / 5 - 8; }
-
-// Zlib header for a 32 KiB window, with the level hint zlib itself writes.
-void zlibHeader(Bytes& out, int level) {
-    uint8_t cmf = 0x78;
-    unsigned flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
-    unsigned flg = flevel << 6;
-    flg += 31 - (cmf * 256u + flg) % 31;
-    out.push_back(cmf);
-    out.push_back(uint8_t(flg));
-}
-
-void appendU32BigEndian(Bytes& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
-}
-
-uint32_t adlerOf(const uint8_t* data, size_t n) {
-    uLong a = adler32(0, nullptr, 0);
-    while (n) {
-        uInt k = uInt(std::min<size_t>(n, 1u << 30));
-        a = adler32(a, data, k);
-        data += k;
-        n -= k;
-    }
-    return uint32_t(a);
-}
-
-// Raw deflate of data[start, start + length), primed with up to 32 KiB before it.
-Bytes deflateBlock(const uint8_t* data, size_t start, size_t length, bool last, int level) {
-    z_stream s{};
-    if (deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw ToolError(EXIT_INTERNAL, "zlib: deflateInit2 failed");
-    if (start > 0) {
-        size_t dict = start < WINDOW ? start : WINDOW;
-        deflateSetDictionary(&s, data + start - dict, uInt(dict));
-    }
-    Bytes out(deflateBound(&s, uLong(length)) + 64);
-    s.next_in = const_cast<Bytef*>(data + start);
-    s.avail_in = uInt(length);
-    int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-    size_t produced = 0;
-    for (;;) {
-        if (produced == out.size()) out.resize(out.size() * 2);
-        s.next_out = out.data() + produced;
-        s.avail_out = uInt(out.size() - produced);
-        int rc = deflate(&s, flush);
-        produced = out.size() - s.avail_out;
-        if (rc == Z_STREAM_ERROR) {
-            deflateEnd(&s);
-            throw ToolError(EXIT_INTERNAL, "zlib: deflate failed");
-        }
-        if (last ? rc == Z_STREAM_END : (s.avail_in == 0 && s.avail_out != 0)) break;
-    }
-    deflateEnd(&s);
-    out.resize(produced);
-    return out;
-}
-
-uint64_t storedStreamSize(uint64_t n) {
-    uint64_t blocks = n == 0 ? 1 : (n + STORED_BLOCK - 1) / STORED_BLOCK;
-    return 1 + 2 + 5 * blocks + n + 4;   // method byte, header, block headers, data, Adler-32
-}
-
-// Compressed streams are kept only when they save at least STORE_GAIN_PERCENT.
-bool worthCompressing(uint64_t packed, uint64_t plainSize) {
-    return packed * 100 < storedStreamSize(plainSize) * (100 - STORE_GAIN_PERCENT);
-}
-
-// Stored blocks of a stream being written: header, then blocks as bytes come.
-class StoredWriter {
-public:
-    StoredWriter(DataSink& out, uint64_t size) : out_(out), left_(size) {
-        Bytes head{STREAM_ZLIB};
-        zlibHeader(head, 0);
-        out_.write(head.data(), head.size());
-        if (size == 0) block(nullptr, 0);
-    }
-    // Every byte of the promised size, in pieces of any length.
-    void add(const uint8_t* data, size_t n) {
-        while (n) {
-            size_t k = std::min(n, STORED_BLOCK - pending_.size());
-            pending_.insert(pending_.end(), data, data + k);
-            data += k;
-            n -= k;
-            left_ -= k;
-            if (pending_.size() == STORED_BLOCK || left_ == 0) {
-                block(pending_.data(), pending_.size());
-                pending_.clear();
-            }
-        }
-    }
-    void finish() {
-        Bytes tail;
-        appendU32BigEndian(tail, uint32_t(adler_));
-        out_.write(tail.data(), tail.size());
-    }
-
-private:
-    void block(const uint8_t* data, size_t n) {
-        uint8_t head[5] = {uint8_t(left_ == 0 ? 1 : 0), uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)};
-        out_.write(head, 5);
-        if (n) out_.write(data, n);
-        adler_ = adler32(adler_, data ? data : head, uInt(n));
-    }
-    DataSink& out_;
-    uint64_t left_;
-    Bytes pending_;
-    uLong adler_ = adler32(0, nullptr, 0);
-};
-
-// A file written this recently may change again within one tick of a coarse
-// file-system clock without its times showing it.
-bool recentlyWritten(const FileStamp& s) {
-    using namespace std::chrono;
-    int64_t now = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
-    const int64_t settled = 2000000000;
-    return now - s.written < settled || now - s.changed < settled;
-}
-
 // Reads a source in pieces: a file, or bytes held in memory. A file must be
 // the one the build first looked at (`expected`), and nobody may change it
 // while it is read: finish() compares its stamp after the last byte with the
@@ -244,104 +99,6 @@ private:
     uLong crc_ = crc32(0, nullptr, 0);
 };
 
-// libbzip2's run-length stage, counted only: where the library, given the
-// whole input at once, would end one block and start the next. Its rules:
-// before each input byte a block is full at nblockMAX bytes; a run of 4 to
-// 255 equal bytes takes 5 bytes of the block, shorter runs their length; the
-// run pending when a block fills (always the one byte that filled it) opens
-// the next block.
-struct BzipBlockCounter {
-    explicit BzipBlockCounter(int level) : limit(100000 * bzipBlockSize(level) - 19) {}
-    void reset() { ch = 256, run = 0, used = 0, full = false; }
-    void add(uint8_t b) {
-        if (b != ch && run == 1) {
-            used += 1;
-            ch = b;
-        } else if (b != ch || run == 255) {
-            if (ch < 256) used += run < 4 ? run : 5;
-            ch = b;
-            run = 1;
-        } else {
-            ++run;
-        }
-        full = used >= limit;
-    }
-    int32_t limit;
-    unsigned ch = 256;
-    int32_t run = 0, used = 0;
-    bool full = false;
-};
-
-// Bits of a byte string, most significant first, as bzip2 writes them.
-uint64_t bitsAt(const uint8_t* data, uint64_t bit, int count) {
-    uint64_t v = 0;
-    for (int i = 0; i < count; ++i, ++bit) v = v << 1 | ((data[bit >> 3] >> (7 - (bit & 7))) & 1);
-    return v;
-}
-
-// A bzip2 stream written bit by bit into whole bytes.
-class BitWriter {
-public:
-    void put(uint64_t value, int count) {
-        while (count--) {
-            acc_ = uint8_t(acc_ | ((value >> count) & 1) << (7 - used_));
-            if (++used_ == 8) flushByte();
-        }
-    }
-    // bitCount bits of data from its first bit on.
-    void copy(const uint8_t* data, uint64_t bitCount) {
-        size_t whole = size_t(bitCount >> 3);
-        if (used_ == 0) {
-            bytes.insert(bytes.end(), data, data + whole);
-        } else {
-            for (size_t i = 0; i < whole; ++i) {
-                bytes.push_back(uint8_t(acc_ | data[i] >> used_));
-                acc_ = uint8_t(data[i] << (8 - used_));
-            }
-        }
-        int rest = int(bitCount & 7);
-        if (rest) put(data[whole] >> (8 - rest), rest);
-    }
-    void finish() {
-        if (used_) flushByte();
-    }
-    Bytes bytes;
-
-private:
-    void flushByte() {
-        bytes.push_back(acc_);
-        acc_ = 0;
-        used_ = 0;
-    }
-    uint8_t acc_ = 0;
-    int used_ = 0;
-};
-
-struct BzipBlock {
-    uint64_t endBit;             // where the block's bits end, counted from the stream's first byte
-    uint32_t crc;
-};
-
-// The one block of a stream libbzip2 made of one block's worth of input:
-// it starts at bit 32, behind "BZh" and the level; the end-of-stream mark and
-// the stream CRC (equal to the block's) follow it, then zero bits to a byte.
-BzipBlock oneBzipBlock(const uint8_t* s, size_t n) {
-    if (n < 14 + 4 || bitsAt(s, 32, 48) != BZIP2_BLOCK_MAGIC) throw ToolError(EXIT_INTERNAL, "bzip2: no block in a stream");
-    uint32_t crc = uint32_t(bitsAt(s, 80, 32));
-    uint64_t total = uint64_t(n) * 8;
-    int found = 0;
-    BzipBlock block{0, crc};
-    for (int pad = 0; pad < 8; ++pad) {
-        uint64_t end = total - pad - 80;
-        if (bitsAt(s, end, 48) == BZIP2_END_MAGIC && bitsAt(s, end + 48, 32) == crc && bitsAt(s, end + 80, pad) == 0) {
-            block.endBit = end;
-            ++found;
-        }
-    }
-    if (found != 1) throw ToolError(EXIT_INTERNAL, "bzip2: a block's stream does not end as one block");
-    return block;
-}
-
 struct Task {
     size_t source = 0;
     bool first = false, last = false;
@@ -382,18 +139,6 @@ void compressTask(Task& t, const DataSource& src, bool mayStore) {
         t.stored = true;
     }
     Bytes().swap(t.input);
-}
-
-void drawProgress(uint64_t done, uint64_t total) {
-    const int width = 40;
-    if (done > total) done = total;
-    int filled = total ? int(done * width / total) : width;
-    char bar[width + 1];
-    for (int i = 0; i < width; ++i) bar[i] = i < filled ? '#' : '.';
-    bar[width] = 0;
-    std::fprintf(stderr, "\rcompressing [%s] %3d%%  %.1f / %.1f MiB", bar, total ? int(done * 100 / total) : 100,
-                 double(done) / 1048576.0, double(total) / 1048576.0);
-    std::fflush(stderr);
 }
 
 // The run of one compressAll: the queues, the budget and the three roles.
@@ -734,55 +479,6 @@ private:
 
 }  // namespace
 
-SpillFile::SpillFile(const std::string& near) {
-    // Created exclusively, as the output is: whatever lies at a name already,
-    // a link above all, is left alone and the next name is taken.
-    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
-        path_ = near + ".pavo-data" + (attempt ? "." + std::to_string(attempt) : "");
-        int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_BINARY, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            break;
-        }
-        file_ = fdopen(fd, "w+b");
-        if (!file_) {
-            ::close(fd);
-            std::remove(path_.c_str());
-            break;
-        }
-    }
-    if (!file_) throw ToolError(EXIT_OUTPUT, near + ".pavo-data: cannot create a temporary file");
-}
-
-SpillFile::~SpillFile() {
-    if (file_) std::fclose(file_);
-    std::remove(path_.c_str());
-}
-
-void SpillFile::write(const uint8_t* data, size_t n) {
-    if (reading_) {
-        // Back from reading (or a truncation): writing goes on at the end.
-        std::fflush(file_);
-        if (seekFile(file_, size_) != 0) throw ToolError(EXIT_OUTPUT, path_ + ": seek failed");
-        reading_ = false;
-    }
-    if (n && std::fwrite(data, 1, n, file_) != n) throw ToolError(EXIT_OUTPUT, path_ + ": write failed (disk full?)");
-    size_ += n;
-}
-
-void SpillFile::truncate(uint64_t size) {
-    // Bytes past the new size stay in the file and are never read.
-    size_ = size;
-    reading_ = true;
-}
-
-void SpillFile::read(uint64_t offset, uint8_t* out, size_t n) {
-    if (!reading_) std::fflush(file_);
-    reading_ = true;
-    if (offset + n > size_ || seekFile(file_, offset) != 0 || std::fread(out, 1, n, file_) != n)
-        throw ToolError(EXIT_OUTPUT, path_ + ": cannot read back the compressed data");
-}
-
 std::vector<CompressedData> compressAll(const std::vector<DataSource>& sources, const CompressOptions& options,
                                         DataSink& out) {
 #if defined(__GLIBC__)
@@ -805,27 +501,4 @@ Bytes blockStream(const Bytes& plain, uint8_t method, int level, size_t blockSiz
     MemorySink sink;
     compressAll(sources, options, sink);
     return Bytes(sink.bytes.begin() + 1, sink.bytes.end());
-}
-
-Bytes storedZlibStream(const Bytes& plain) {
-    MemorySink sink;
-    StoredWriter w(sink, plain.size());
-    w.add(plain.data(), plain.size());
-    w.finish();
-    return Bytes(sink.bytes.begin() + 1, sink.bytes.end());
-}
-
-bool isStoredZlibStream(const std::function<bool(uint64_t, uint8_t*, size_t)>& read, uint64_t length) {
-    uint8_t head[5];
-    if (length < 2 + 5 + 4 || !read(0, head, 2) || head[0] != 0x78 || (head[0] * 256u + head[1]) % 31) return false;
-    // Blocks written whole bytes at a time: a header byte of 0 or 1 (the
-    // final one), then LEN and its complement, then LEN bytes.
-    for (uint64_t at = 2; at + 5 <= length;) {
-        if (!read(at, head, 5) || head[0] > 1) return false;
-        unsigned n = head[1] | head[2] << 8;
-        if ((n ^ (head[3] | head[4] << 8)) != 0xFFFF) return false;
-        at += 5 + uint64_t(n);
-        if (head[0] == 1) return at + 4 == length;
-    }
-    return false;
 }
