@@ -1,6 +1,7 @@
 # Fails the build when a runtime folder includes a folder above it in the
-# layer order, when the uninstaller includes any runtime folder but base/, or
-# when format/ includes anything of the programs. Run as cmake -DROOT=... -P.
+# layer order, when the uninstaller includes any runtime folder but base/,
+# when format/ includes anything of the programs, or when a folder of the
+# packaging tool includes one it may not use. Run as cmake -DROOT=... -P.
 set(order base state text package uninstall_log engine wizard startup)
 set(errors "")
 
@@ -59,6 +60,48 @@ foreach(f ${sources})
   endforeach()
 endforeach()
 
+# The packaging tool's folders, each with the folders it may use besides its
+# own and format/. The stages run platform < defaults < project < compress <
+# build < inspect < cli, except that the compressor knows nothing of projects
+# and reading installers nothing of projects or building.
+set(tool_folders platform defaults project compress build inspect cli)
+set(tool_uses_platform "")
+set(tool_uses_defaults platform)
+set(tool_uses_project platform defaults)
+set(tool_uses_compress platform)
+set(tool_uses_build platform defaults project compress)
+set(tool_uses_inspect platform defaults compress)
+set(tool_uses_cli platform defaults project compress build inspect)
+file(GLOB sources ${ROOT}/tool/*.cpp ${ROOT}/tool/*.h)
+foreach(f ${sources})
+  file(RELATIVE_PATH rel ${ROOT} ${f})
+  set(errors "${errors}\n  ${rel} (the tool's sources live in its folders)")
+endforeach()
+foreach(folder ${tool_folders})
+  file(GLOB_RECURSE sources ${ROOT}/tool/${folder}/*.cpp ${ROOT}/tool/${folder}/*.h)
+  foreach(f ${sources})
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(tool|runtime|uninstaller|tests)/")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+      set(bad yes)
+      if(included MATCHES "^tool/([a-z_]+)/")
+        set(used ${CMAKE_MATCH_1})
+        list(FIND tool_uses_${folder} ${used} allowed)
+        if(used STREQUAL folder OR allowed GREATER -1)
+          set(bad "")
+        endif()
+      endif()
+      if(bad)
+        file(RELATIVE_PATH rel ${ROOT} ${f})
+        string(REPLACE ";" " " uses "${tool_uses_${folder}}")
+        set(errors "${errors}\n  ${rel} includes ${included} (tool/${folder}/ may use format/ and: ${uses})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 if(errors)
-  message(FATAL_ERROR "Layer order broken (base < state < text < package < uninstall_log < engine < wizard < startup):${errors}")
+  message(FATAL_ERROR "Layer order broken (runtime: base < state < text < package < uninstall_log < engine < wizard < startup; "
+                      "tool: platform < defaults < project < compress < build < inspect < cli, compress without project, "
+                      "inspect without project and build):${errors}")
 endif()
