@@ -1,5 +1,5 @@
 // Helpers of the engine's end-to-end cases.
-#include "tests/engine/silent_install.h"
+#include "tests/e2e/engine/silent_install.h"
 
 #include <string.h>
 

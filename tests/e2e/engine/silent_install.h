@@ -8,11 +8,11 @@
 
 #include "format/records.h"
 #include "runtime/engine/item_list.h"
-#include "tests/support/files.h"
-#include "tests/support/installer_run.h"
-#include "tests/support/package_builder.h"
-#include "tests/support/registry.h"
-#include "tests/support/system_folders.h"
+#include "tests/support/win/files.h"
+#include "tests/support/win/installer_run.h"
+#include "tests/support/portable/package_builder.h"
+#include "tests/support/win/registry.h"
+#include "tests/support/win/system_folders.h"
 
 namespace engine_e2e {
 

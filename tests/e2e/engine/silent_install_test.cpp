@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/silent_install.h"
+#include "tests/e2e/engine/silent_install.h"
 
 namespace {
 

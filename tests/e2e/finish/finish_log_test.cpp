@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/finish/finish_product.h"
+#include "tests/e2e/finish/finish_product.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Products and log bytes of the finishing end-to-end cases.
-#include "tests/finish/finish_product.h"
+#include "tests/e2e/finish/finish_product.h"
 
 #include <objbase.h>
 

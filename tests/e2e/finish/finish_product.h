@@ -10,8 +10,8 @@
 #include "format/records.h"
 #include "format/uninstall_log.h"
 #include "runtime/engine/item_list.h"
-#include "tests/finish/finish_support.h"
-#include "tests/support/package_builder.h"
+#include "tests/e2e/finish/finish_support.h"
+#include "tests/support/portable/package_builder.h"
 
 namespace finish_e2e {
 

@@ -1,13 +1,13 @@
 // Helpers of the finishing tests.
-#include "tests/finish/finish_support.h"
+#include "tests/e2e/finish/finish_support.h"
 
 #include <objidl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
-#include "tests/support/process.h"
-#include "tests/support/ui_driver.h"
+#include "tests/support/win/process.h"
+#include "tests/support/win/ui_driver.h"
 
 std::vector<std::pair<std::string, std::string>> runOnceValues() {
     std::vector<std::pair<std::string, std::string>> values;

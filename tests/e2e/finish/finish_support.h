@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/files.h"
-#include "tests/support/installer_run.h"
-#include "tests/support/registry.h"
-#include "tests/support/system_folders.h"
+#include "tests/support/win/files.h"
+#include "tests/support/win/installer_run.h"
+#include "tests/support/win/registry.h"
+#include "tests/support/win/system_folders.h"
 
 const char RUN_ONCE[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 const char TEST_KEY[] = "Software\\PavoFinishTest";

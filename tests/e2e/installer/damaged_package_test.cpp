@@ -7,8 +7,8 @@
 #include <vector>
 #include "format/records.h"
 #include "format/writer/package_writer.h"
-#include "tests/support/installer_run.h"
-#include "tests/support/package_builder.h"
+#include "tests/support/win/installer_run.h"
+#include "tests/support/portable/package_builder.h"
 
 namespace {
 

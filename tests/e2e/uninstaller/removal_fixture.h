@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "format/uninstall_log.h"
-#include "tests/support/files.h"
-#include "tests/support/process.h"
-#include "tests/support/registry.h"
-#include "tests/support/system_folders.h"
-#include "tests/support/ui_driver.h"
-#include "tests/uninstaller/system_state.h"
-#include "tests/uninstaller_native/log_fixture.h"
+#include "tests/support/win/files.h"
+#include "tests/support/win/process.h"
+#include "tests/support/win/registry.h"
+#include "tests/support/win/system_folders.h"
+#include "tests/support/win/ui_driver.h"
+#include "tests/e2e/uninstaller/system_state.h"
+#include "tests/support/portable/log_fixture.h"
 
 namespace fixture {
 

@@ -9,7 +9,7 @@
 #   run_in_clone.sh DRIVE_FOLDER PROGRAM --gtest_list_tests
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-session=${PAVO_WINE_DIR:-$here/../../build/wine}
+session=${PAVO_WINE_DIR:-$here/../../../build/wine}
 # The session's untouched template when it keeps one, else its prefix.
 source_prefix="$session/template"
 [ -f "$source_prefix/.pavo-ready" ] || source_prefix="$session/prefix"

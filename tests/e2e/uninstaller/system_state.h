@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "tests/support/bytes.h"
-#include "tests/support/registry.h"
-#include "tests/support/system_folders.h"
+#include "tests/support/portable/bytes.h"
+#include "tests/support/win/registry.h"
+#include "tests/support/win/system_folders.h"
 
 using Snapshot = std::map<std::string, std::string>;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/uninstaller/removal_fixture.h"
+#include "tests/e2e/uninstaller/removal_fixture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ui_driver.h"
-#include "tests/uninstaller/removal_fixture.h"
+#include "tests/support/win/ui_driver.h"
+#include "tests/e2e/uninstaller/removal_fixture.h"
 #include "uninstaller/resources/resource_ids.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <cstdio>
 #include <vector>
-#include "tests/support/screen.h"
+#include "tests/support/win/screen.h"
 
 inline bool writeBitmap(const char* path, const Screenshot& shot, const RECT& r) {
     int w = r.right - r.left, h = r.bottom - r.top, stride = (w * 3 + 3) & ~3;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/ui_driver.h"
+#include "tests/support/win/ui_driver.h"
 
 namespace example_walk {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/wizard/bitmap_file.h"
-#include "tests/wizard/example_walk.h"
+#include "tests/e2e/wizard/bitmap_file.h"
+#include "tests/e2e/wizard/example_walk.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/wizard/wizard_package.h"
+#include "tests/e2e/wizard/wizard_package.h"
 
 namespace pages_test {
 

@@ -8,7 +8,7 @@
 
 #include <random>
 
-#include "tests/wizard/pages_package.h"
+#include "tests/e2e/wizard/pages_package.h"
 
 using namespace pages_test;
 

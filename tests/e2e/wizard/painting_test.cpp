@@ -3,7 +3,7 @@
 // the header image's margin. Expectations follow the screen size, so the same
 // cases run at 1024 x 768 and 800 x 600.
 #include <gtest/gtest.h>
-#include "tests/wizard/wizard_package.h"
+#include "tests/e2e/wizard/wizard_package.h"
 
 using namespace wizard_test;
 

@@ -5,7 +5,7 @@
 #   run_at_size.sh WIDTHxHEIGHT SESSION_FOLDER PROGRAM [ARGUMENTS...]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-root=$here/../..
+root=$here/../../..
 size=$1 session=$2
 shift 2
 main=${PAVO_WINE_DIR:-$root/build/wine}

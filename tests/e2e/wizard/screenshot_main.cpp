@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "tests/support/screen.h"
-#include "tests/support/ui_driver.h"
-#include "tests/wizard/bitmap_file.h"
+#include "tests/support/win/screen.h"
+#include "tests/support/win/ui_driver.h"
+#include "tests/e2e/wizard/bitmap_file.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

@@ -3,7 +3,7 @@
 // before the finish page, and previews of one page.
 #include <gtest/gtest.h>
 #include <sstream>
-#include "tests/wizard/wizard_package.h"
+#include "tests/e2e/wizard/wizard_package.h"
 
 using namespace wizard_test;
 

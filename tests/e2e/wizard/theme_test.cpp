@@ -3,7 +3,7 @@
 // inside its panel, apart from the others and tall enough for a line of text.
 #include <gtest/gtest.h>
 #include <string>
-#include "tests/wizard/wizard_package.h"
+#include "tests/e2e/wizard/wizard_package.h"
 
 using namespace wizard_test;
 

@@ -12,8 +12,8 @@
 #include <map>
 #include <string>
 
-#include "tests/uninstaller/removal_fixture.h"
-#include "tests/wizard/example_walk.h"
+#include "tests/e2e/uninstaller/removal_fixture.h"
+#include "tests/e2e/wizard/example_walk.h"
 
 using namespace fixture;
 

@@ -8,9 +8,10 @@
 #include <vector>
 #include "format/records.h"
 #include "format/writer/package_writer.h"
-#include "tests/support/installer_run.h"
-#include "tests/support/screen.h"
-#include "tests/support/ui_driver.h"
+#include "tests/support/portable/language.h"
+#include "tests/support/win/installer_run.h"
+#include "tests/support/win/screen.h"
+#include "tests/support/win/ui_driver.h"
 
 namespace wizard_test {
 
@@ -84,15 +85,13 @@ inline Bytes languageBlock(const WizardPackage& p, char letter) {
     block.wizardOptions = p.wizardOptions;
     block.defaultDirectory = p.destination;
     block.pageOrder = p.pageOrder;
-    block.groups.resize(9);
+    addStandardTexts(block, TITLE);
     for (int g = 0; g <= 6; ++g)
         block.groups[size_t(g)] = {std::string(1, letter) + std::to_string(g), "subtitle", "body text"};
     block.groups[2].resize(6);
     block.groups[2][4] = "I agree";
     block.groups[2][5] = "I do not agree";
     block.groups[5][2] = "File :";
-    block.groups[GROUP_MESSAGES] = defaultMessageTexts(TITLE);
-    block.groups[GROUP_BUTTONS] = defaultButtonTexts();
     return buildLanguageBlock(block);
 }
 

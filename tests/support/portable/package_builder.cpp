@@ -1,7 +1,8 @@
 // The per-case installers of the end-to-end tests.
-#include "tests/support/package_builder.h"
+#include "tests/support/portable/package_builder.h"
 
 #include "format/checksum.h"
+#include "tests/support/portable/language.h"
 
 TestItem& TestItem::string(size_t index, const std::string& value) {
     if (strings.size() <= index) strings.resize(index + 1);
@@ -24,9 +25,7 @@ LanguageBlockSpec testLanguage(const std::string& title, const std::string& prod
     block.productName = productName;
     block.defaultDirectory = destination;
     block.pageOrder = {0, 3, 4, 5, 6};
-    block.groups.resize(9);
-    block.groups[GROUP_MESSAGES] = defaultMessageTexts(title);
-    block.groups[GROUP_BUTTONS] = defaultButtonTexts();
+    addStandardTexts(block, title);
     return block;
 }
 

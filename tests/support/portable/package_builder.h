@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "format/records.h"
-#include "tests/support/bytes.h"
+#include "tests/support/portable/bytes.h"
 
 // WRONG_CHECKSUM: the list's checksum differs; UNDECODABLE: garbage for a
 // stream; LOST_END: the stream without its last four bytes (zlib's Adler-32).

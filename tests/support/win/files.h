@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/support/bytes.h"
+#include "tests/support/portable/bytes.h"
 
 // The whole file; empty when it cannot be read. Others may hold it open.
 Bytes readFile(const std::string& path);

@@ -1,5 +1,5 @@
 // Files and folders through the ANSI Win32 calls, as the programs under test see them.
-#include "tests/support/files.h"
+#include "tests/support/win/files.h"
 
 #include <windows.h>
 

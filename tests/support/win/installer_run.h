@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "format/writer/package_writer.h"
-#include "tests/support/files.h"
-#include "tests/support/process.h"
+#include "tests/support/win/files.h"
+#include "tests/support/win/process.h"
 
 struct Outcome {
     int exitCode = 0;

@@ -1,8 +1,8 @@
 // The installer's dialogs as the end-to-end tests answer them.
-#include "tests/support/installer_run.h"
+#include "tests/support/win/installer_run.h"
 
-#include "tests/support/package_builder.h"
-#include "tests/support/ui_driver.h"
+#include "tests/support/portable/package_builder.h"
+#include "tests/support/win/ui_driver.h"
 
 namespace {
 

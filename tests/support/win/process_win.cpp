@@ -1,11 +1,11 @@
 // Starting, driving and ending the programs under test.
-#include "tests/support/process.h"
+#include "tests/support/win/process.h"
 
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
-#include "tests/support/files.h"
-#include "tests/support/ui_driver.h"
+#include "tests/support/win/files.h"
+#include "tests/support/win/ui_driver.h"
 
 std::string commandLine(const std::string& exe, const std::string& arguments) {
     return "\"" + exe + "\" " + arguments;

@@ -1,9 +1,9 @@
 // Registry readers and writers over the ANSI calls.
-#include "tests/support/registry.h"
+#include "tests/support/win/registry.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/files.h"
+#include "tests/support/win/files.h"
 
 bool readValue(HKEY root, const std::string& key, const std::string& name, std::string* data, DWORD* type) {
     HKEY opened;

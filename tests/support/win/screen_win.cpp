@@ -1,7 +1,7 @@
 // Screen captures through GDI.
-#include "tests/support/screen.h"
+#include "tests/support/win/screen.h"
 
-#include "tests/support/ui_driver.h"
+#include "tests/support/win/ui_driver.h"
 
 RECT Screenshot::boxOf(uint32_t rgb, RECT within) const {
     RECT box = {within.right, within.bottom, within.left, within.top};

@@ -1,5 +1,5 @@
 // The system's folders through the calls the programs under test use themselves.
-#include "tests/support/system_folders.h"
+#include "tests/support/win/system_folders.h"
 
 #include <windows.h>
 #include <shlobj.h>

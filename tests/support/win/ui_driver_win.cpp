@@ -1,5 +1,5 @@
 // The GUI driver over user32; every call that crosses to the other process is bounded.
-#include "tests/support/ui_driver.h"
+#include "tests/support/win/ui_driver.h"
 
 namespace {
 

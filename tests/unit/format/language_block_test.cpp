@@ -6,6 +6,7 @@
 #include "format/record_checks.h"
 #include "format/records.h"
 #include "format/writer/package_writer.h"
+#include "tests/support/portable/language.h"
 
 namespace {
 
@@ -13,13 +14,11 @@ Bytes blockWithGroups() {
     LanguageBlockSpec desc;
     desc.productName = "Product";
     desc.defaultDirectory = "C:\\Product";
-    desc.groups.resize(9);
+    addStandardTexts(desc, "Product Setup");
     desc.groups[0] = {"Welcome", "", "Body"};
     desc.groups[5] = {};                     // present, no texts
     desc.groups[6] = {"Finish"};
     desc.absentGroups = {false, false, false, false, false, false, true};   // group 6 left out
-    desc.groups[7] = defaultMessageTexts("Product Setup");
-    desc.groups[8] = defaultButtonTexts();
     return buildLanguageBlock(desc);
 }
 

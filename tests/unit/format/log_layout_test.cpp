@@ -7,20 +7,9 @@
 
 #include "format/records.h"
 #include "format/log_layout.h"
+#include "tests/support/portable/bytes.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes hex(const char* text) {
-    Bytes out;
-    for (const char* p = text; *p;) {
-        if (*p == ' ') { ++p; continue; }
-        out.push_back(uint8_t(std::stoi(std::string(p, 2), nullptr, 16)));
-        p += 2;
-    }
-    return out;
-}
 
 Bytes fileRecord(const char* path, const char* destination, uint8_t attributes) {
     uint8_t out[LOG_RECORD_CAPACITY];
@@ -64,13 +53,13 @@ TEST(LogLayout, PathsSplitIntoTheFolderAndNameTheLogStores) {
 TEST(LogLayout, CountedStringsAndRecords) {
     uint8_t out[16];
     EXPECT_EQ(encodeCountedString(out, sizeof out, "", 0), 2u);
-    EXPECT_EQ(Bytes(out, out + 2), hex("00 00")) << "an empty string is the two bytes 00 00";
+    EXPECT_EQ(Bytes(out, out + 2), hexBytes("00 00")) << "an empty string is the two bytes 00 00";
     EXPECT_EQ(encodeCountedString(out, 6, "abcde", 5), 0u) << "does not fit";
     EXPECT_EQ(fileRecord("C:\\WINDOWS\\SYSTEM\\c.dll", "C:\\P\\", LOG_ATTR_SHARED | LOG_ATTR_SELF_REGISTER),
-              hex("11 00 43 3A 5C 57 49 4E 44 4F 57 53 5C 53 59 53 54 45 4D 05 00 63 2E 64 6C 6C 05"));
+              hexBytes("11 00 43 3A 5C 57 49 4E 44 4F 57 53 5C 53 59 53 54 45 4D 05 00 63 2E 64 6C 6C 05"));
     uint8_t record[64];
     size_t n = encodeShortcutRecord(record, sizeof record, 1, "C:\\S\\Co\\Pr", "Tool.lnk");
-    EXPECT_EQ(Bytes(record, record + n), hex("01 0A 00 43 3A 5C 53 5C 43 6F 5C 50 72 08 00 54 6F 6F 6C 2E 6C 6E 6B"));
+    EXPECT_EQ(Bytes(record, record + n), hexBytes("01 0A 00 43 3A 5C 53 5C 43 6F 5C 50 72 08 00 54 6F 6F 6C 2E 6C 6E 6B"));
 }
 
 // The worked example: one file a.dll directly in the destination, no
@@ -84,7 +73,7 @@ TEST(LogLayout, WorkedExampleBytes) {
     uint8_t end[LOG_HEADER_SIZE];
     encodeLogHeader(end, END_RECORD, END_FLAG_LOG_COMPLETE, 0);
     log.insert(log.end(), end, end + sizeof end);
-    EXPECT_EQ(log, hex("35 12 00 00 0F 00 00 00 01 00 00 00 01 00 2E 05 00 61 2E 64 6C 6C 00 7F 7F 02 00 00 00 00 00"));
+    EXPECT_EQ(log, hexBytes("35 12 00 00 0F 00 00 00 01 00 00 00 01 00 2E 05 00 61 2E 64 6C 6C 00 7F 7F 02 00 00 00 00 00"));
 }
 
 }  // namespace

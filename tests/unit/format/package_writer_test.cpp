@@ -10,7 +10,8 @@
 #include "format/checksum.h"
 #include "format/record_checks.h"
 #include "format/records.h"
-#include "test_bytes.h"
+#include "tests/support/portable/bytes.h"
+#include "tests/support/portable/language.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ Bytes sampleText(size_t n) {
 TEST(Checksum, RotateThenAdd) {
     struct Case { const char* name; uint32_t start; Bytes bytes; uint32_t sum; };
     const Case cases[] = {
-        {"abc", 0, textBytes("abc"), 0x2AB},
+        {"abc", 0, bytesOf("abc"), 0x2AB},
         {"nothing", 0, {}, 0},
         {"the top bit rotates into bit 0", 0x80000000, {0}, 1},
         {"the add wraps modulo 2^32", 0x7FFFFFFF, {2}, 0},
@@ -79,7 +80,7 @@ TEST(EncodeRecord, CompressedRecordInflatesToThePayload) {
     Bytes emptyBz = compressStream(STREAM_BZIP2, {});
     ASSERT_GT(emptyBz.size(), 4u);
     EXPECT_EQ(0, memcmp(emptyBz.data() + 1, "BZh9", 4));
-    EXPECT_EQ(hexBytes("38 14 02 00 03 00 00 00 41 42 00"), encodeRecord(RECORD_TITLE, textBytes(std::string("AB") + '\0'), 0, 2));
+    EXPECT_EQ(hexBytes("38 14 02 00 03 00 00 00 41 42 00"), encodeRecord(RECORD_TITLE, bytesOf(std::string("AB") + '\0'), 0, 2));
 }
 
 TEST(PackageBuilder, BuiltPackageDecodesBack) {
@@ -87,14 +88,12 @@ TEST(PackageBuilder, BuiltPackageDecodesBack) {
     lang.productName = "Product";
     lang.pageOrder = {0, 3, 5, 6};
     lang.groups = {{"Welcome"}};
-    lang.groups.resize(9);
-    lang.groups[7] = defaultMessageTexts("Product Setup");
-    lang.groups[8] = defaultButtonTexts();
+    addStandardTexts(lang, "Product Setup");
 
     PackageBuilder pb;
     const Bytes file = sampleText(20000);
     DataStream first = pb.addData(file, STREAM_ZLIB);
-    DataStream second = pb.addData(textBytes("second"), STREAM_BZIP2);
+    DataStream second = pb.addData(bytesOf("second"), STREAM_BZIP2);
     ItemSpec item;
     item.dataOffset = second.offset;
     item.packedSize = second.packedSize;
@@ -102,7 +101,7 @@ TEST(PackageBuilder, BuiltPackageDecodesBack) {
 
     const std::pair<uint16_t, Bytes> records[] = {
         {RECORD_APPEARANCE, buildAppearanceBlock(AppearanceSpec{})},
-        {RECORD_TITLE, textBytes(std::string("Title") + '\0')},
+        {RECORD_TITLE, bytesOf(std::string("Title") + '\0')},
         {RECORD_LANGUAGE_BLOCK, buildLanguageBlock(lang)},
         {RECORD_ITEM_LIST, buildItemList({item})},
         {RECORD_TITLE_STYLE, buildTitleStyle(TitleStyleSpec{})},
@@ -110,7 +109,7 @@ TEST(PackageBuilder, BuiltPackageDecodesBack) {
     for (size_t i = 0; i < 5; ++i) pb.addRecord(records[i].first, records[i].second, i % 3);
     pb.add(encodeRecord(0x1439, {}));                       // unknown, size 0
 
-    const Bytes runtime = textBytes("MZ stub");
+    const Bytes runtime = bytesOf("MZ stub");
     const Bytes pkg = pb.finish(runtime);
     ASSERT_EQ(0, memcmp(pkg.data(), "MZ stub", 7));
     ASSERT_EQ(0, memcmp(pkg.data() + 1024, PACKAGE_MARKER, 6)) << "runtime padded to 1024";
@@ -146,7 +145,7 @@ TEST(PackageBuilder, BuiltPackageDecodesBack) {
     EXPECT_EQ(file.size(), first.fileSize);
     EXPECT_EQ(updateChecksum(0, file.data(), file.size()), first.checksum);
     EXPECT_EQ(file, inflateStream(pkg.data() + dataStart, first.packedSize, first.fileSize));
-    EXPECT_EQ(textBytes("second"), inflateStream(pkg.data() + dataStart + second.offset, second.packedSize, 6));
+    EXPECT_EQ(bytesOf("second"), inflateStream(pkg.data() + dataStart + second.offset, second.packedSize, 6));
 
     Bytes bigRuntime(3000, 0xCC);
     EXPECT_EQ(0, memcmp(pb.finish(bigRuntime).data() + 3000, PACKAGE_MARKER, 6)) << "no padding past the minimum";

@@ -7,7 +7,8 @@
 #include "format/byte_order.h"
 #include "format/records.h"
 #include "format/writer/package_writer.h"
-#include "test_bytes.h"
+#include "tests/support/portable/bytes.h"
+#include "tests/support/portable/language.h"
 
 namespace {
 
@@ -253,9 +254,7 @@ Bytes sampleLanguageBlock() {
     desc.defaultDirectory = "%ProgramFiles%\\Product";
     desc.pageOrder = {0, 3, 4, 5, 6};
     desc.groups = {{"Welcome", "Sub"}, {}, {}, {"Folder"}};
-    desc.groups.resize(9);
-    desc.groups[7] = defaultMessageTexts("Product Setup");
-    desc.groups[8] = defaultButtonTexts();
+    addStandardTexts(desc, "Product Setup");
     return buildLanguageBlock(desc);
 }
 

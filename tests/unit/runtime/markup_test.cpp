@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runtime/text/markup.h"
-#include "tests/native_runtime/markup_cases.h"
+#include "tests/support/portable/markup_cases.h"
 
 namespace {
 

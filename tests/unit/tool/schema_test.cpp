@@ -1,7 +1,7 @@
 // docs/pavo-project.schema.json against the tool's own key table: every key
 // the readers may ask for is in the schema with the same type, and the schema
 // has none that the tool would refuse. The examples are checked against the
-// schema by tests/schema/validate_projects.py.
+// schema by tests/unit/tool/validate_projects.py.
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "format/uninstall_log.h"
-#include "tests/uninstaller_native/log_fixture.h"
+#include "tests/support/portable/log_fixture.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "runtime/package/volume_reader_win.h"
 #include "runtime/engine/deferred_replace_win.h"
 #include "runtime/engine/install_loop_win.h"
-#include "tests/support/files.h"
-#include "tests/support/registry.h"
-#include "tests/support/system_folders.h"
+#include "tests/support/win/files.h"
+#include "tests/support/win/registry.h"
+#include "tests/support/win/system_folders.h"
 
 namespace {
 

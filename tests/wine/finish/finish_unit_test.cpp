@@ -8,9 +8,9 @@
 #include "runtime/engine/engine.h"
 #include "runtime/engine/run_once_win.h"
 #include "runtime/startup/relaunch_win.h"
-#include "tests/finish/finish_support.h"
-#include "tests/support/process.h"
-#include "tests/support/ui_driver.h"
+#include "tests/e2e/finish/finish_support.h"
+#include "tests/support/win/process.h"
+#include "tests/support/win/ui_driver.h"
 
 namespace {
 

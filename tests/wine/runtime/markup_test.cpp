@@ -12,7 +12,7 @@
 #include "runtime/base/buffers.h"
 #include "runtime/package/path_variables.h"
 #include "runtime/text/markup_win.h"
-#include "tests/native_runtime/markup_cases.h"
+#include "tests/support/portable/markup_cases.h"
 
 namespace {
 

@@ -10,27 +10,22 @@
 #include "format/writer/package_writer.h"
 #include "runtime/base/buffers.h"
 #include "runtime/package/loader.h"
+#include "runtime/startup/startup.h"
+#include "tests/support/portable/language.h"
 #include "runtime/state/installer_state.h"
-#include "tests/support/files.h"
-#include "tests/support/system_folders.h"
+#include "tests/support/win/files.h"
+#include "tests/support/win/system_folders.h"
 
 inline std::string copyOf(const char* text) { return text ? std::string(text) : std::string(); }
 
-// The state as startUp leaves it, and a folder of the test's own.
+// The state as startUp sets it, and a folder of the test's own.
 class StateTest : public ::testing::Test {
 protected:
     std::string folder;
 
     void SetUp() override {
         state = InstallerState();
-        state.currentLanguage = -1;
-        state.launchAtEnd = true;
-        state.previewPage = NO_PREVIEW_PAGE;
-        state.volumeHandle = INVALID_HANDLE_VALUE;
-        for (char** buffer : buffers()) {
-            size_t size = buffer == &state.workPath ? WORK_PATH_CAPACITY : PATH_CAPACITY;
-            ASSERT_TRUE(allocateZeroed(size, buffer));
-        }
+        ASSERT_TRUE(setStartState());
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("pavo_") + info->test_suite_name() + "_" + info->name() + "_" +
                            std::to_string(GetCurrentProcessId());
@@ -42,7 +37,7 @@ protected:
     void TearDown() override {
         if (state.volumeHandle != INVALID_HANDLE_VALUE) CloseHandle(state.volumeHandle);
         freePackageData();
-        for (char** buffer : buffers()) releaseBuffer(buffer);
+        releasePathBuffers();
         state = InstallerState();
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
@@ -59,12 +54,6 @@ protected:
         lstrcpynA(state.packagePath, file.c_str(), PATH_CAPACITY);
         return file;
     }
-
-private:
-    static std::vector<char**> buffers() {
-        return {&state.packagePath, &state.volumePath, &state.destinationDir, &state.workPath,
-                &state.scratchPath, &state.errorFileName, &state.uninstallerPath};
-    }
 };
 
 inline Bytes runtimeStub(size_t size = 2048) { return Bytes(size, 0); }
@@ -75,9 +64,7 @@ inline LanguageBlockSpec englishLanguage(const std::string& title = "Pavo Setup"
     desc.languageName = "English";
     desc.defaultDirectory = "C:\\Pavo";
     desc.pageOrder = {0, 3, 5, 6};
-    desc.groups.resize(9);
+    addStandardTexts(desc, title);
     desc.groups[0] = {"Welcome", "to Pavo"};
-    desc.groups[7] = defaultMessageTexts(title);
-    desc.groups[8] = defaultButtonTexts();
     return desc;
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/support/ui_driver.h"
+#include "tests/support/win/ui_driver.h"
 
 namespace {
 
