@@ -51,7 +51,7 @@ winpath() { echo "Z:$1" | tr / '\\'; }
 shots=$(mktemp -d "$out/.shots.XXXXXX")
 rm -f "$out"/wizard-*.png
 set +e
-"$root/scripts/wine-run.sh" "$root/build/win32/tests/wizard/wizard_example_walk.exe" \
+"$root/scripts/wine-run.sh" "$root/build/win32/tests/e2e/wizard/wizard_example_walk.exe" \
     "$(winpath "$out/setup-wizard.exe")" "$(winpath "$shots")" /N > /dev/null
 code=$?
 set -e

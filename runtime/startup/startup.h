@@ -8,5 +8,10 @@
 int startUp(HINSTANCE instance);
 void shutDown();
 
+// The state's start values and its path buffers, as startUp sets them before
+// it looks at the system; false when a buffer cannot be had.
+bool setStartState();
+void releasePathBuffers();
+
 // The whole run; returns the process exit code.
 int runInstaller(HINSTANCE instance, const char* commandLine, int showCommand);

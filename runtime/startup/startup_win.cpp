@@ -23,13 +23,28 @@ static char** const pathBuffers[] = {
     &state.scratchPath, &state.errorFileName, &state.uninstallerPath,
 };
 
-int startUp(HINSTANCE instance) {
-    if (bringOtherInstanceForward()) return 0;
+bool setStartState() {
     state.currentLanguage = -1;
-    state.appInstance = instance;
     state.launchAtEnd = true;
     state.previewPage = NO_PREVIEW_PAGE;
     state.volumeHandle = INVALID_HANDLE_VALUE;
+    for (char** buffer : pathBuffers) {
+        size_t size = buffer == &state.workPath ? WORK_PATH_CAPACITY : PATH_CAPACITY;
+        if (!allocateZeroed(size, buffer)) return false;
+    }
+    return true;
+}
+
+void releasePathBuffers() {
+    for (char** buffer : pathBuffers) releaseBuffer(buffer);
+}
+
+int startUp(HINSTANCE instance) {
+    if (bringOtherInstanceForward()) return 0;
+    // Without its buffers the installer cannot even name a file; it stops
+    // quietly, as it has no texts yet to explain.
+    if (!setStartState()) return -1;
+    state.appInstance = instance;
     // Links open through the engine, which the text layer cannot name.
     markupHooks.expandPath = expandPathVariables;
     markupHooks.openDocument = openDocument;
@@ -51,12 +66,6 @@ int startUp(HINSTANCE instance) {
     if (state.richEditLibrary) state.hasRichEdit20 = true;
     else state.richEditLibrary = LoadLibraryA("RICHED32.DLL");
 
-    for (char** buffer : pathBuffers) {
-        size_t size = buffer == &state.workPath ? WORK_PATH_CAPACITY : PATH_CAPACITY;
-        // Without its buffers the installer cannot even name a file; it stops
-        // quietly, as it has no texts yet to explain.
-        if (!allocateZeroed(size, buffer)) return -1;
-    }
     GetModuleFileNameA(instance, state.packagePath, PATH_CAPACITY);
     state.packagePath[PATH_CAPACITY - 1] = 0;
     return 1;
@@ -64,7 +73,7 @@ int startUp(HINSTANCE instance) {
 
 void shutDown() {
     clearLinks();
-    for (char** buffer : pathBuffers) releaseBuffer(buffer);
+    releasePathBuffers();
     if (state.richEditLibrary) FreeLibrary(state.richEditLibrary);
     state.richEditLibrary = nullptr;
     if (state.themeLibrary) FreeLibrary(state.themeLibrary);

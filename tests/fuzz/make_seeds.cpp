@@ -15,7 +15,9 @@
 #include "format/records.h"
 #include "format/writer/package_writer.h"
 #include "record_walk.h"
-#include "tests/native_runtime/markup_cases.h"
+#include "tests/support/portable/bytes.h"
+#include "tests/support/portable/language.h"
+#include "tests/support/portable/markup_cases.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +49,6 @@ void recordSeed(uint16_t type, const std::string& name, const Bytes& payload) {
 }
 
 Bytes str(const char* s) { Bytes b(s, s + strlen(s)); b.push_back(0); return b; }
-Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 LanguageBlockSpec fullLanguage() {
     LanguageBlockSpec desc;
@@ -63,9 +64,7 @@ LanguageBlockSpec fullLanguage() {
     desc.pageOrder = {0, 2, 3, 4, 5, 6};
     desc.groups = {{"Welcome", "Subtitle", "Body", "", "More"}, {}, {"Licence"}, {"Folder"}, {}, {"Copying"},
                    {"Done"}};
-    desc.groups.resize(9);
-    desc.groups[7] = defaultMessageTexts("Product Setup");
-    desc.groups[8] = defaultButtonTexts();
+    addStandardTexts(desc, "Product Setup");
     return desc;
 }
 

@@ -1,0 +1,82 @@
+// The packaging tool's default theme as the runtime shows it: every page of
+// the example product, built as a preview package by pavo, keeps each control
+// inside its panel, apart from the others and tall enough for a line of text.
+#include <gtest/gtest.h>
+#include <string>
+#include "tests/e2e/wizard/wizard_package.h"
+
+using namespace wizard_test;
+
+namespace {
+
+struct ChildList { std::vector<HWND> windows; HWND parent; };
+BOOL CALLBACK collectChild(HWND h, LPARAM p) {
+    ChildList* list = reinterpret_cast<ChildList*>(p);
+    if (GetParent(h) == list->parent && IsWindowVisible(h)) list->windows.push_back(h);
+    return TRUE;
+}
+
+std::vector<HWND> visibleChildren(HWND parent) {
+    ChildList list{{}, parent};
+    EnumChildWindows(parent, collectChild, LPARAM(&list));
+    return list.windows;
+}
+
+bool isGroupBox(HWND h) {
+    char cls[16] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    return lstrcmpiA(cls, "Button") == 0 && (GetWindowLongA(h, GWL_STYLE) & 0xF) == BS_GROUPBOX;
+}
+
+bool inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+// Every visible control of a panel lies inside it, overlaps no other (a group
+// box holds the controls it frames) and is at least one text line high.
+void checkPanel(HWND panel, const std::string& what) {
+    ASSERT_TRUE(panel) << what;
+    RECT outer;
+    GetWindowRect(panel, &outer);
+    std::vector<HWND> controls = visibleChildren(panel);
+    EXPECT_FALSE(controls.empty()) << what;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        RECT a;
+        GetWindowRect(controls[i], &a);
+        int id = GetDlgCtrlID(controls[i]);
+        EXPECT_TRUE(inside(a, outer)) << what << ": control " << id << " leaves its panel";
+        EXPECT_GE(a.bottom - a.top, 14) << what << ": control " << id << " is too low for a line";
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            RECT b, overlap;
+            GetWindowRect(controls[j], &b);
+            if (!IntersectRect(&overlap, &a, &b)) continue;
+            bool framed = (isGroupBox(controls[i]) && inside(b, a)) || (isGroupBox(controls[j]) && inside(a, b));
+            EXPECT_TRUE(framed) << what << ": controls " << id << " and " << GetDlgCtrlID(controls[j]) << " overlap";
+        }
+    }
+}
+
+class DefaultTheme : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DefaultTheme, EveryControlFitsItsPanel) {
+    std::string exe = hostToWine(std::string(THEME_PREVIEW_DIR) + "/example-" + GetParam() + ".exe");
+    ASSERT_TRUE(fileExists(exe)) << exe;
+    Installer setup;
+    ASSERT_TRUE(setup.start(exe));
+    ASSERT_TRUE(waitFor([&] { return setup.control(IDCANCEL); }, 10000));
+    ASSERT_GT(stillScreenshot().width, 0);
+    HWND body = setup.control(1000);
+    ASSERT_TRUE(body);
+    checkPanel(GetParent(body), std::string(GetParam()) + " page");
+    if (HWND title = setup.control(1046)) checkPanel(GetParent(title), std::string(GetParam()) + " header");
+    checkPanel(GetParent(setup.control(IDCANCEL)), "button bar");
+    setup.kill();
+    setup.finish("preview");
+}
+
+INSTANTIATE_TEST_SUITE_P(Example, DefaultTheme,
+                         ::testing::Values("welcome", "information", "licence", "directory", "confirmation",
+                                           "progress", "finish"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace
