@@ -76,6 +76,9 @@ void drawBackgroundBitmap(HDC dc, const RECT& client) {
         int32_t cw = client.right - client.left, ch = client.bottom - client.top;
         bool scaled = cw != w || ch != h;
         int previous = 0;
+        // Wine 8 halftones in software, about half a second for a full
+        // screen, so there the first paint of a stretched background comes
+        // late (the screen stays black meanwhile); the pixels are right.
         if (scaled) {
             previous = SetStretchBltMode(dc, HALFTONE);
             SetBrushOrgEx(dc, 0, 0, nullptr);

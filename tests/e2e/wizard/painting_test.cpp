@@ -57,7 +57,11 @@ class Painting : public ::testing::Test {
 protected:
     Installer setup;
     std::string dir;
-    void SetUp() override { dir = caseFolder(WIZARD_WORK_DIR); }
+    // The sizes run at once, in sessions of their own, so each has its folders.
+    void SetUp() override {
+        std::string root = std::string(WIZARD_WORK_DIR) + "/" + std::to_string(GetSystemMetrics(SM_CXSCREEN));
+        dir = caseFolder(root.c_str());
+    }
     void TearDown() override {
         setup.kill();
         setup.finish("installer");
@@ -67,7 +71,8 @@ protected:
         p.destination = dir + "\\App";
         std::string exe = dir + "\\" + exeName;
         writeFile(exe, buildWizardInstaller(p));
-        if (!setup.start(exe) || !waitFor([&] { return setup.mainWindow(); }, 10000)) return Screenshot();
+        HWND main = setup.start(exe) ? waitFor([&] { return setup.mainWindow(); }, 10000) : nullptr;
+        if (!main || !waitForPaint(main, 10000)) return Screenshot();
         return stillScreenshot();
     }
 };

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     HWND main = waitFor([&] { return findTop("PavoClass", nullptr, pi.dwProcessId); }, 20000);
-    Screenshot shot = main ? stillScreenshot() : Screenshot();
+    Screenshot shot = main && waitForPaint(main, 20000) ? stillScreenshot() : Screenshot();
     bool still = shot.width > 0;
     RECT r = {};
     if (main) GetWindowRect(main, &r);

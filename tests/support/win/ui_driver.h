@@ -74,5 +74,10 @@ bool pressKey(DWORD threadId, WPARAM key);
 // Posts WM_CLOSE, as the close box of the title bar does.
 bool closeWindow(HWND window);
 bool waitGone(HWND window, DWORD ms);
+// Waits until the window is shown and has painted all it was asked to: a paint
+// that is due is sent through and waited for, one under way is outlasted by a
+// round trip. Screenshots need it: a window whose first paint is slow shows
+// the same unpainted screen twice, which looks like a screen at rest.
+bool waitForPaint(HWND window, DWORD ms);
 // No "sync": a message sent to a thread overtakes those posted to it, so a
 // round trip proves nothing about a click. Wait for what the click changes.

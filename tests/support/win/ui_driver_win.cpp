@@ -144,3 +144,13 @@ bool closeWindow(HWND window) { return window && PostMessageA(window, WM_CLOSE, 
 bool waitGone(HWND window, DWORD ms) {
     return waitUntil([&] { return !IsWindow(window); }, ms);
 }
+
+bool waitForPaint(HWND window, DWORD ms) {
+    return waitUntil([&] {
+        if (!IsWindowVisible(window)) return false;
+        RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        DWORD_PTR answer;
+        return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, ANSWER_MS, &answer) &&
+               !GetUpdateRect(window, nullptr, FALSE);
+    }, ms);
+}

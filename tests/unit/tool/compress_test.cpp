@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -265,33 +266,62 @@ TEST(CompressAll, MissingFileIsAnInputError) {
     }
 }
 
+// The file of the test below: pass n of its writer fills it with fillOf(n),
+// a megabyte at a time from the front, so every state it ever holds is the
+// fill of one pass up to some byte and the fill of the pass before after it.
+// A writer that is descheduled mid-pass leaves such a state for as long as it
+// waits, and a read then rightly returns it; what no state of the file looks
+// like is a mix of any other shape, the mark of a read torn by a write.
+uint8_t fillOf(int pass) { return uint8_t('a' + pass % 26); }
+
+bool aStateTheFileHeld(const Bytes& b) {
+    size_t edge = 0;
+    while (edge < b.size() && b[edge] == b[0]) ++edge;
+    if (edge == b.size()) return true;
+    for (size_t i = edge; i < b.size(); ++i)
+        if (b[i] != b[edge]) return false;
+    return (b[0] - 'a') % 26 == (b[edge] - 'a' + 1) % 26;
+}
+
+// The fill of each megabyte, '?' where one holds more than one.
+std::string fills(const Bytes& b, size_t chunk) {
+    std::string out;
+    for (size_t at = 0; at < b.size(); at += chunk) {
+        size_t end = std::min(b.size(), at + chunk);
+        bool one = std::all_of(b.begin() + at, b.begin() + end, [&](uint8_t c) { return c == b[at]; });
+        out += one ? char(b[at]) : '?';
+    }
+    return out;
+}
+
 // A file that changes while the build reads it is packaged as one state of it
-// or refused with exit 5, never as a mix of old and new bytes; the writer here
-// rewrites it a megabyte at a time, all 'a' and all 'b' by turns.
+// or refused with exit 5, never as a mix of old and new bytes.
 TEST(CompressAll, AFileChangedWhileReadIsNeverPackagedTorn) {
     const size_t size = 8 << 20, chunk = 1 << 20;
     fs::path file = scratchFolder() / "changing.bin";
-    writeBytes(file, Bytes(size, 'a'));
+    writeBytes(file, Bytes(size, fillOf(0)));
     std::atomic<bool> stop{false};
     std::atomic<int> writes{0};
     std::thread writer([&] {
         int fd = open(file.c_str(), O_WRONLY);
         Bytes bytes(chunk);
-        for (char fill = 'b'; !stop; fill = fill == 'a' ? 'b' : 'a') {
-            memset(bytes.data(), fill, chunk);
+        for (int pass = 1; !stop; ++pass) {
+            memset(bytes.data(), fillOf(pass), chunk);
             for (size_t at = 0; at < size && !stop; at += chunk, ++writes)
                 ASSERT_EQ(ssize_t(chunk), pwrite(fd, bytes.data(), chunk, off_t(at)));
         }
         close(fd);
     });
     while (writes == 0) std::this_thread::yield();
+    // On a busy machine the writer may sleep through many attempts, so they go
+    // on until both reads have been seen to refuse.
     int refused = 0, refusedWhileReading = 0;
-    for (int attempt = 0; attempt < 12; ++attempt) {
+    for (int attempt = 0; attempt < 12 || (attempt < 500 && (!refused || !refusedWhileReading)); ++attempt) {
         // The read alone, with no earlier look at the file.
         Bytes read;
         int rc = readStableFile(file.string(), read);
         if (rc == READ_CHANGED) ++refusedWhileReading;
-        else EXPECT_TRUE(read == Bytes(size, 'a') || read == Bytes(size, 'b')) << "a mix was read";
+        else EXPECT_TRUE(read.size() == size && aStateTheFileHeld(read)) << "a mix was read: " << fills(read, chunk);
         std::vector<DataSource> sources(1);
         sources[0].path = file.string();
         sources[0].level = 1;
@@ -301,7 +331,7 @@ TEST(CompressAll, AFileChangedWhileReadIsNeverPackagedTorn) {
             const Bytes& stream = sink.bytes;
             Bytes plain = inflateAll(Bytes(stream.begin() + 1, stream.end()), size);
             ASSERT_EQ(size, plain.size());
-            EXPECT_TRUE(plain == Bytes(size, 'a') || plain == Bytes(size, 'b')) << "a mix was packaged";
+            EXPECT_TRUE(aStateTheFileHeld(plain)) << "a mix was packaged: " << fills(plain, chunk);
         } catch (const ToolError& e) {
             EXPECT_EQ(EXIT_INPUT, e.code) << e.what();
             EXPECT_NE(std::string::npos, std::string(e.what()).find("changed while pavo read it")) << e.what();
