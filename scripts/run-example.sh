@@ -32,7 +32,7 @@ finish() {
   bash "$root/scripts/wine-session.sh" stop "$PAVO_WINE_DIR" || true
   if [ "$rc" != 0 ] && [ -d "$PAVO_WINE_DIR/prefix" ]; then
     rm -rf "$PAVO_WINE_DIR/prefix"
-    echo "run-example: failed (exit $rc); the Wine prefix it installed into is removed" >&2
+    echo "run-example: failed (exit $rc); its Wine prefix is removed with whatever the example left there" >&2
   fi
   exit "$rc"
 }
