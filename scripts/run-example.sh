@@ -6,6 +6,7 @@
 # product is built with its wizard, which a driver walks from welcome to
 # finish as a user would, saving a PNG of every page it passed beside the
 # installer (build/example/wizard-NN-PAGE.png); it is removed again too.
+# Needs nothing but what scripts/setup-deps.sh installs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh"
@@ -19,7 +20,25 @@ pavo="$root/build/native/tool/pavo"
 export PAVO_WINE_DIR="$root/build/wine"
 mkdir -p "$PAVO_WINE_DIR"
 cp "$root/build/win32/test_keeper.exe" "$PAVO_WINE_DIR/keeper.exe"
-trap 'bash "$root/scripts/wine-session.sh" stop "$PAVO_WINE_DIR"' EXIT
+installed="$PAVO_WINE_DIR/prefix/drive_c/Program Files/Pavo Example"
+shots=""
+# However the run ends: the pages' working folder goes, and a run that failed
+# half-way does not leave the example installed. The session's prefix is a
+# fresh copy of its template at every start, so dropping it removes whatever
+# a broken installer or uninstaller left, files and registry alike.
+finish() {
+  local rc=$?
+  [ -n "$shots" ] && rm -rf "$shots"
+  bash "$root/scripts/wine-session.sh" stop "$PAVO_WINE_DIR" || true
+  if [ "$rc" != 0 ] && [ -d "$PAVO_WINE_DIR/prefix" ]; then
+    rm -rf "$PAVO_WINE_DIR/prefix"
+    echo "run-example: failed (exit $rc); its Wine prefix is removed with whatever the example left there" >&2
+  fi
+  exit "$rc"
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 bash "$root/scripts/wine-session.sh" start "$PAVO_WINE_DIR"
 set +e
 # /N: the example offers to start its program at the end; nobody would answer its prompt here.
@@ -27,7 +46,6 @@ set +e
 code=$?
 set -e
 echo "example installer exited with $code"
-installed="$PAVO_WINE_DIR/prefix/drive_c/Program Files/Pavo Example"
 if [ -d "$installed" ]; then
   echo "installed into C:\\Program Files\\Pavo Example:"
   (cd "$installed" && find . -type f | sort | sed 's/^/  /')
@@ -55,15 +73,20 @@ set +e
     "$(winpath "$out/setup-wizard.exe")" "$(winpath "$shots")" /N > /dev/null
 code=$?
 set -e
-for bmp in "$shots"/*.bmp; do
-  [ -f "$bmp" ] || continue
-  png="$out/wizard-$(basename "$bmp" .bmp).png"
-  convert "$bmp" "$png"
+# The walker writes the PNGs itself; they are moved beside the installer.
+pages=0
+for shot in "$shots"/*.png; do
+  [ -f "$shot" ] || continue
+  png="$out/wizard-$(basename "$shot")"
+  mv "$shot" "$png"
+  pages=$((pages + 1))
   echo "  page shown: $png"
 done
 rm -rf "$shots"
+shots=""
 echo "example installer, walked through its wizard, exited with $code"
 [ "$code" = 0 ]
+[ "$pages" -gt 0 ] || { echo "the walk saved no page" >&2; exit 1; }
 set +e
 "$root/scripts/wine-run.sh" 'C:\Program Files\Pavo Example\Uninstal.exe' /Q
 code=$?

@@ -36,6 +36,26 @@ start_display() {
   [ -s "$session/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 }
 
+# Wine links the user's Desktop, Documents and the like under drive_c/users
+# to the host's home folder: a test's shortcut or uninstall would reach the
+# host through them. Each link becomes a folder of the prefix's own; a prefix
+# in which one is left is refused.
+cut_from_home() {
+  local users="$1/drive_c/users" link
+  find "$users" -type l | while IFS= read -r link; do
+    rm -f "$link" && mkdir -p "$link"
+  done
+  check_cut "$1"
+}
+check_cut() {
+  local left
+  left=$(find "$1/drive_c/users" -type l 2>/dev/null | head -5)
+  [ -z "$left" ] && return
+  echo "wine session: links out of the prefix $1 remain:" >&2
+  echo "$left" | sed 's/^/  /' >&2
+  return 1
+}
+
 # The template is booted once (about 7 s); every session starts from a copy.
 # It is made anew when Wine's version or this recipe changes: .pavo-ready
 # holds both.
@@ -78,6 +98,7 @@ REG
     ln -sfn "$session/cd" "$WINEPREFIX/dosdevices/d:"
     wineserver -k || true
     wineserver -w || true
+    cut_from_home "$WINEPREFIX"
   )
   echo "$id" > "$session/template/.pavo-ready"
 }
@@ -101,16 +122,14 @@ case "$cmd" in
     make_template
     rm -rf "$session/prefix"
     cp -a "$session/template" "$session/prefix"
-    # Wine links the user's Desktop, Documents and the like to the host's home
-    # folder: a test's shortcut or uninstall would reach the host through them.
-    find "$session/prefix/drive_c/users" -type l | while read -r link; do
-      rm -f "$link" && mkdir -p "$link"
-    done
+    check_cut "$session/prefix"
     . "$session/env"
     # The persistent server must not hold the caller's output open.
     wineserver -p </dev/null >/dev/null 2>&1
     # Warm up with stdio on /dev/null: services started now must not hold ctest's pipes.
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    # A prefix update at the first start would make the links anew.
+    check_cut "$session/prefix" || { stop_session; exit 1; }
     if [ -f "$session/keeper.exe" ]; then
       wine "$session/keeper.exe" </dev/null >/dev/null 2>&1 &
     fi

@@ -53,8 +53,8 @@ for mode in windowed full-screen; do
     n=$((n + 1))
     name=$(printf '%s-%02d-%s' "$mode" "$n" "$page")
     "$pavo" build -q "$copy" --runtime "$runtime" --no-uninstaller --preview "$page" -o "$work/$name.exe"
-    wine "$shooter" "$(winepath -w "$work/$name.exe")" "$(winepath -w "$work/$name.bmp")" </dev/null
-    convert "$work/$name.bmp" "$out/$name.png"
+    wine "$shooter" "$(winepath -w "$work/$name.exe")" "$(winepath -w "$work/$name.png")" </dev/null
+    mv "$work/$name.png" "$out/$name.png"
     echo "$out/$name.png"
   done
 done

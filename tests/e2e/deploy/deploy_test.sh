@@ -24,6 +24,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # Its own copy of the prefix and its own server, stopped however the run ends.
 cp -a "$template" "$work/prefix"
+[ -z "$(find "$work/prefix/drive_c/users" -type l | head -1)" ] || fail "the prefix's user folders link out of it"
 export WINEPREFIX="$work/prefix"
 trap 'wineserver -k > /dev/null 2>&1' EXIT
 trap 'exit 143' TERM INT

@@ -1,6 +1,6 @@
 // wizard_example_walk SETUP OUTDIR [ARGUMENTS]: starts the example's
-// installer, walks its wizard from welcome to finish and writes a bitmap of
-// the installer's window at every page it passed (OUTDIR\NN-page.bmp).
+// installer, walks its wizard from welcome to finish and writes a PNG of
+// the installer's window at every page it passed (OUTDIR\NN-page.png).
 // Exits with the installer's exit code, or 1 when the walk broke off. Used by
 // scripts/run-example.sh.
 #include <windows.h>
@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
         if (r.right > shot.width) r.right = shot.width;
         if (r.bottom > shot.height) r.bottom = shot.height;
         char path[MAX_PATH];
-        std::snprintf(path, sizeof path, "%s\\%02d-%s.bmp", argv[2], ++shots, example_walk::PAGE_NAMES[page]);
-        if (r.right > r.left && r.bottom > r.top && writeBitmap(path, shot, r)) std::printf("%s\n", path);
+        std::snprintf(path, sizeof path, "%s\\%02d-%s.png", argv[2], ++shots, example_walk::PAGE_NAMES[page]);
+        if (r.right > r.left && r.bottom > r.top && writePng(path, shot, r)) std::printf("%s\n", path);
     };
     bool walked = walk.run();
     if (!walked) std::fprintf(stderr, "the walk broke off: %s\n", walk.failure.c_str());

@@ -1,6 +1,6 @@
-// wizard_screenshot SETUP OUT.bmp [ARGUMENTS]: starts an installer, waits
+// wizard_screenshot SETUP OUT.png [ARGUMENTS]: starts an installer, waits
 // until its wizard stands still on the screen, writes the main window's
-// rectangle as a 24-bit bitmap and ends the installer. Used by
+// rectangle as a PNG file and ends the installer. Used by
 // scripts/wizard-screenshots.sh.
 #include <windows.h>
 #include <cstdio>
@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: wizard_screenshot SETUP OUT.bmp [ARGUMENTS]\n");
+        std::fprintf(stderr, "usage: wizard_screenshot SETUP OUT.png [ARGUMENTS]\n");
         return 2;
     }
     std::string line = "\"" + std::string(argv[1]) + "\" " + (argc > 3 ? argv[3] : "");
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     r.top = r.top < 0 ? 0 : r.top;
     r.right = r.right > shot.width ? shot.width : r.right;
     r.bottom = r.bottom > shot.height ? shot.height : r.bottom;
-    bool written = still && r.right > r.left && r.bottom > r.top && writeBitmap(argv[2], shot, r);
+    bool written = still && r.right > r.left && r.bottom > r.top && writePng(argv[2], shot, r);
     TerminateProcess(pi.hProcess, 0);
     WaitForSingleObject(pi.hProcess, 5000);
     CloseHandle(pi.hThread);
