@@ -11,6 +11,7 @@
 
 #include "format/records.h"
 #include "tool/build.h"
+#include "tool/check/check.h"
 #include "tool/commands.h"
 #include "tool/errors.h"
 #include "tool/file_util.h"
@@ -113,6 +114,14 @@ int main(int argc, char** argv) {
     CLI::App* fresh = app.add_subcommand("new", "write a commented project that builds as it stands");
     fresh->add_option("DIR", folder, "the project's folder (made when missing)")->required();
 
+    CLI::App* check = app.add_subcommand("check", "install and uninstall a setup in a throw-away Wine prefix and report what differs");
+    CheckOptions checking;
+    check->add_option("SETUP", checking.setup, "the installer")->required();
+    check->add_option("--json", checking.jsonFile, "also write the report as JSON to this file");
+    check->add_flag("--keep", checking.keep, "keep the prefix and print its path");
+    check->add_option("--scope", checking.scope, "machine or user (default machine)");
+    check->add_option("--arch", checking.arch, "x86, or x64 for a 64-bit prefix (default x86)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -151,6 +160,7 @@ int main(int argc, char** argv) {
         if (*inspect) return runInspect(installer, json, std::cout);
         if (*verify) return runVerify(installer, std::cout);
         if (*extract) return runExtract(installer, folder, language, std::cout);
+        if (*check) return runCheck(checking, std::cout);
         if (*fresh) return runNew(folder, projectSchema(self), std::cout);
     } catch (const ToolError& e) {
         std::fprintf(stderr, "pavo: %s\n", e.what());
