@@ -102,6 +102,8 @@ public:
     }
     ~Prefix() {
         runLogged({"wineserver", "-k"}, log_);
+        runLogged({"wineserver", "-w"}, log_);
+        removeServerFolder(path_.string());
         std::error_code ec;
         if (!keep_) fs::remove_all(work_, ec);
     }

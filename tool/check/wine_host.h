@@ -15,3 +15,7 @@ int runLogged(const std::vector<std::string>& argv, const std::string& log);
 void setEnvironment(const char* name, const std::string& value);
 // A new private folder below the system's temporary folder.
 std::string makeWorkFolder();
+// Removes the folder the Wine server of `prefix` kept its socket in (below
+// the temporary folder, named by the prefix's device and inode), once the
+// server has ended; other prefixes' folders stay.
+void removeServerFolder(const std::string& prefix);

@@ -2,6 +2,8 @@
 #include "tool/check/wine_host.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -63,4 +65,21 @@ std::string makeWorkFolder() {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pavo-check-XXXXXX";
     if (!mkdtemp(&pattern[0])) throw ToolError(EXIT_OUTPUT, "cannot make a folder for the Wine prefix: " + pattern);
     return pattern;
+}
+
+void removeServerFolder(const std::string& prefix) {
+    struct stat st;
+    if (stat(prefix.c_str(), &st) != 0) return;
+    char name[64];
+    snprintf(name, sizeof name, "server-%llx-%llx", (unsigned long long)st.st_dev, (unsigned long long)st.st_ino);
+    const char* tmp = std::getenv("TMPDIR");
+    std::error_code ec;
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& d : fs::directory_iterator(tmp && *tmp ? tmp : "/tmp", ec)) {
+        std::string folder = d.path().filename().string();
+        if (folder.compare(0, 5, "wine-") != 0 && folder.compare(0, 6, ".wine-") != 0) continue;
+        struct stat owner;
+        if (lstat(d.path().c_str(), &owner) != 0 || owner.st_uid != getuid() || !S_ISDIR(owner.st_mode)) continue;
+        if (fs::remove_all(d.path() / name, ec) > 0) fs::remove(d.path(), ec);   // only when empty
+    }
 }
