@@ -12,6 +12,7 @@
 #include "format/records.h"
 #include "tool/build.h"
 #include "tool/check/check.h"
+#include "tool/metadata/metadata.h"
 #include "tool/commands.h"
 #include "tool/errors.h"
 #include "tool/file_util.h"
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", [&self] { return versionText(self); });
 
     CLI::App* build = app.add_subcommand("build", "build an installer from a project file");
-    std::string project, output, runtime, preview, uninstaller;
+    std::string project, output, runtime, preview, uninstaller, metadata;
     unsigned threads = 0;
     uint64_t volumeSize = 0;
     bool quiet = false, silent = false, noUninstaller = false;
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     build->add_option("--preview", preview, "write a PreviewRecord: PAGE[:LANGUAGE]");
     build->add_flag("--silent", silent, "install without a wizard (as [options] silent = true)");
     build->add_flag("-q,--quiet", quiet, "no progress bar and no summary");
+    build->add_option("--metadata", metadata, "also write winget, Intune and Chocolatey metadata of the setup into this folder");
 
     CLI::App* inspect = app.add_subcommand("inspect", "list the records, languages, texts, layouts and items of an installer");
     std::string installer;
@@ -148,6 +150,7 @@ int main(int argc, char** argv) {
             if (!preview.empty()) o.preview = parsePreview(preview);
             o.progress = !quiet && stderrIsTerminal();
             BuildResult r = buildInstaller(p, o);
+            if (!metadata.empty()) writeMetadata(p, r.files[0], metadata, r.warnings);
             for (const std::string& w : r.warnings) std::fprintf(stderr, "pavo: warning: %s\n", w.c_str());
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (!quiet) {
