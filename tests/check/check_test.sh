@@ -116,4 +116,8 @@ kept=$(sed -n 's/^prefix kept: //p' "$work/nothing.txt")
 echo "== without Wine"
 PATH=/nonexistent "$pavo" check "$work/example.exe" > "$work/nowine.txt" 2>&1
 [ $? = 11 ] && grep -q "needs Wine" "$work/nowine.txt" || { cat "$work/nowine.txt"; fail "no clear message without Wine"; }
+if ! command -v wine64 > /dev/null && [ ! -e /usr/lib/wine/wine64 ]; then
+  "$pavo" check "$work/example.exe" --arch x64 > "$work/nowine64.txt" 2>&1
+  [ $? = 11 ] && grep -q "wine64" "$work/nowine64.txt" || { cat "$work/nowine64.txt"; fail "no clear message without wine64"; }
+fi
 echo "check: ok"

@@ -2,6 +2,8 @@
 #include "tool/check/check.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -185,7 +187,9 @@ json changesJson(const std::vector<Change>& changes) {
 // The log's facts: the destination and every item's path by its outcome.
 struct RunLog {
     std::string destination;
-    std::vector<std::string> items;
+    std::vector<std::string> items;     // installed, updated, kept or made
+    std::vector<std::string> missed;    // outcome: path, for items the setup did not put in place
+    size_t outcomes = 0;                // lines naming an item, whatever became of it
     bool present = false;
 };
 
@@ -198,7 +202,15 @@ RunLog readRunLog(const std::string& text) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.compare(0, 13, "destination: ") == 0) log.destination = stripBackslash(line.substr(13));
         for (const char* outcome : {"installed: ", "updated: ", "kept existing: ", "folder: "})
-            if (line.compare(0, strlen(outcome), outcome) == 0) log.items.push_back(stripBackslash(line.substr(strlen(outcome))));
+            if (line.compare(0, strlen(outcome), outcome) == 0) {
+                log.items.push_back(stripBackslash(line.substr(strlen(outcome))));
+                ++log.outcomes;
+            }
+        for (const char* outcome : {"not installed: ", "access denied: ", "replaced at the restart: "})
+            if (line.compare(0, strlen(outcome), outcome) == 0) {
+                log.missed.push_back(line);
+                ++log.outcomes;
+            }
     }
     return log;
 }
@@ -327,6 +339,10 @@ int runCheck(const CheckOptions& o, std::ostream& out) {
         r.problem("the setup installed into " + log.destination + ", the package's default folder is " + wanted);
     for (const std::string& item : log.items)
         if (!installed.files.count(lowerAscii(item))) r.problem("the log names " + item + ", which is not there");
+    for (const std::string& line : log.missed) r.problem("an item was not put in place: " + line);
+    if (log.present && log.outcomes != e.items)
+        r.problem("the log names " + std::to_string(log.outcomes) + " items, the package's list holds " +
+                  std::to_string(e.items));
     size_t inFolder = 0;
     for (const Change& c : changes) {
         if (c.what != "added" || (c.kind != "file" && c.kind != "shortcut")) continue;
