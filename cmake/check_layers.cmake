@@ -63,15 +63,18 @@ endforeach()
 # The packaging tool's folders, each with the folders it may use besides its
 # own and format/. The stages run platform < defaults < project < compress <
 # build < inspect < cli, except that the compressor knows nothing of projects
-# and reading installers nothing of projects or building.
-set(tool_folders platform defaults project compress build inspect cli)
+# and reading installers nothing of projects or building; checking a setup
+# reads installers only, the deployment metadata reads the project and the built setup.
+set(tool_folders platform defaults project compress build inspect check metadata cli)
 set(tool_uses_platform "")
 set(tool_uses_defaults platform)
 set(tool_uses_project platform defaults)
 set(tool_uses_compress platform)
 set(tool_uses_build platform defaults project compress)
 set(tool_uses_inspect platform defaults compress)
-set(tool_uses_cli platform defaults project compress build inspect)
+set(tool_uses_check platform defaults compress inspect)
+set(tool_uses_metadata platform defaults project compress inspect)
+set(tool_uses_cli platform defaults project compress build inspect check metadata)
 file(GLOB sources ${ROOT}/tool/*.cpp ${ROOT}/tool/*.h)
 foreach(f ${sources})
   file(RELATIVE_PATH rel ${ROOT} ${f})
@@ -102,6 +105,6 @@ endforeach()
 
 if(errors)
   message(FATAL_ERROR "Layer order broken (runtime: base < state < text < package < uninstall_log < engine < wizard < startup; "
-                      "tool: platform < defaults < project < compress < build < inspect < cli, compress without project, "
+                      "tool: platform < defaults < project < compress < build < inspect < check, metadata < cli, compress without project, "
                       "inspect without project and build):${errors}")
 endif()

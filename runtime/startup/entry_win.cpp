@@ -23,6 +23,18 @@
 
 namespace {
 
+// Another instance was brought forward: 0, or 1618 under /Q.
+constexpr int OTHER_INSTANCE = 1618;
+
+// Under /Q the codes deployment tools read without a table (the run log keeps
+// the runtime's own); every other run ends with the runtime's code.
+int quietExitCode(int code) {
+    static const int16_t codes[][2] = {{0, 0}, {-2, 3010}, {15, 1602}, {OTHER_INSTANCE, 1618}};
+    for (const auto& row : codes)
+        if (row[0] == code) return row[1];
+    return 1603;
+}
+
 void applyCommandLine(CommandLine& line) {
     state.afterRestartLanguage = line.afterRestartLanguage;
     state.isTemporaryCopy = line.isTemporaryCopy;
@@ -172,25 +184,28 @@ int runModes(int showCommand, bool* loaded, const CommandLine& line) {
 }  // namespace
 
 int runInstaller(HINSTANCE instance, const char* commandLine, int showCommand) {
+    CommandLine line;
+    parseCommandLine(commandLine, line);
     int started = startUp(instance);
-    if (started == 0) return 0;
     int exitCode = -1;
     bool loaded = false;
     if (started > 0) {
         state.screenWidth = GetSystemMetrics(SM_CXSCREEN);
         state.screenHeight = GetSystemMetrics(SM_CYSCREEN);
         state.commandLine = commandLine;
-        CommandLine line;
-        parseCommandLine(commandLine, line);
         applyCommandLine(line);
         exitCode = runModes(showCommand, &loaded, line);
     }
-    if (exitCode == 0) exitCode = state.installResult;
-    if (state.restartRequired) exitCode = -2;
-    writeRunLog(exitCode, loaded);
-    if (loaded) freePackageData();
-    shutDown();
-    return exitCode;
+    if (started != 0) {
+        if (exitCode == 0) exitCode = state.installResult;
+        if (state.restartRequired) exitCode = -2;
+        writeRunLog(exitCode, loaded);
+        if (loaded) freePackageData();
+        shutDown();
+    } else {
+        exitCode = OTHER_INSTANCE;
+    }
+    return line.unattended ? quietExitCode(exitCode) : exitCode == OTHER_INSTANCE ? 0 : exitCode;
 }
 
 // The process entry: the runtime links no C runtime, so nothing runs before this.

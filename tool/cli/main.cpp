@@ -16,6 +16,8 @@
 #include "tool/platform/file_util.h"
 #include "tool/defaults/names.h"
 #include "tool/project/project.h"
+#include "tool/check/check.h"
+#include "tool/metadata/metadata.h"
 
 namespace fs = std::filesystem;
 
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", [&self] { return versionText(self); });
 
     CLI::App* build = app.add_subcommand("build", "build an installer from a project file");
-    std::string project, output, runtime, preview, uninstaller;
+    std::string project, output, runtime, preview, uninstaller, metadata;
     unsigned threads = 0;
     uint64_t volumeSize = 0;
     bool quiet = false, silent = false, noUninstaller = false;
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
     build->add_option("--preview", preview, "write a PreviewRecord: PAGE[:LANGUAGE]");
     build->add_flag("--silent", silent, "install without a wizard (as [options] silent = true)");
     build->add_flag("-q,--quiet", quiet, "no progress bar and no summary");
+    build->add_option("--metadata", metadata, "also write winget, Intune and Chocolatey metadata of the setup into this folder");
 
     CLI::App* inspect = app.add_subcommand("inspect", "list the records, languages, texts, layouts and items of an installer");
     std::string installer;
@@ -112,6 +115,14 @@ int main(int argc, char** argv) {
 
     CLI::App* fresh = app.add_subcommand("new", "write a commented project that builds as it stands");
     fresh->add_option("DIR", folder, "the project's folder (made when missing)")->required();
+
+    CLI::App* check = app.add_subcommand("check", "install and uninstall a setup in a throw-away Wine prefix and report what differs");
+    CheckOptions checking;
+    check->add_option("SETUP", checking.setup, "the installer")->required();
+    check->add_option("--json", checking.jsonFile, "also write the report as JSON to this file");
+    check->add_flag("--keep", checking.keep, "keep the prefix and print its path");
+    check->add_option("--scope", checking.scope, "machine or user (default machine)");
+    check->add_option("--arch", checking.arch, "x86, or x64 for a 64-bit prefix (default x86)");
 
     try {
         app.parse(argc, argv);
@@ -139,6 +150,7 @@ int main(int argc, char** argv) {
             if (!preview.empty()) o.preview = parsePreview(preview);
             o.progress = !quiet && stderrIsTerminal();
             BuildResult r = buildInstaller(p, o);
+            if (!metadata.empty()) writeMetadata(p, r.files[0], metadata, r.warnings);
             for (const std::string& w : r.warnings) std::fprintf(stderr, "pavo: warning: %s\n", w.c_str());
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (!quiet) {
@@ -151,6 +163,7 @@ int main(int argc, char** argv) {
         if (*inspect) return runInspect(installer, json, std::cout);
         if (*verify) return runVerify(installer, std::cout);
         if (*extract) return runExtract(installer, folder, language, std::cout);
+        if (*check) return runCheck(checking, std::cout);
         if (*fresh) return runNew(folder, projectSchema(self), std::cout);
     } catch (const ToolError& e) {
         std::fprintf(stderr, "pavo: %s\n", e.what());

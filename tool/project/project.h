@@ -76,7 +76,13 @@ struct SoftwareList {
     std::string version, publisher, url;
     std::string icon;                      // package path (path variables allowed); empty = the uninstaller's
     bool noModify = true, noRepair = true;
+    // For the deployment metadata (pavo build --metadata), UTF-8 as written.
+    std::string packageId, installerUrl, license, description;
 };
+
+// A package identifier as package managers take it: "Publisher.Product", 2 to
+// 8 parts of 1 to 32 characters, no spaces nor \ / : * ? " < > |.
+bool validPackageId(const std::string& id);
 
 // [signing]: the command run on the uninstaller and on setup.exe. Its words
 // are arguments as they stand ({input}, {output} and {password} replaced when

@@ -20,6 +20,8 @@ const std::vector<ProjectKey> KEYS = {
     {"product", "name", "string"}, {"product", "title", "string"}, {"product", "default_directory", "string"},
     {"product", "version", "string"}, {"product", "publisher", "string"}, {"product", "url", "string"},
     {"product", "icon", "string"}, {"product", "no_modify", "boolean"}, {"product", "no_repair", "boolean"},
+    {"product", "package_id", "string"}, {"product", "installer_url", "string"}, {"product", "license", "string"},
+    {"product", "description", "string"},
 
     {"build", "output", "string"}, {"build", "runtime", "string"}, {"build", "volume_size", "integer"},
 

@@ -1,5 +1,8 @@
 // The typed values of the project file: texts in the package's code page,
 // package paths, colours, input files, fonts, shortcuts, language filters.
+#include <cctype>
+#include <cstring>
+
 #include "format/protected_keys.h"
 #include "format/records.h"
 #include "tool/defaults/ansi.h"
@@ -155,6 +158,25 @@ std::vector<int> languageFilter(TableReader& t, const std::vector<LanguagePlan>&
     return out;
 }
 
+// As package managers take it: "Publisher.Product", 2 to 8 parts.
+bool validPackageId(const std::string& id) {
+    if (id.size() > 128) return false;
+    size_t parts = 0, length = 0;
+    for (size_t i = 0; i <= id.size(); ++i) {
+        char c = i < id.size() ? id[i] : '.';
+        if (c == '.') {
+            if (length == 0 || length > 32) return false;
+            ++parts;
+            length = 0;
+        } else if (uint8_t(c) < 0x20 || std::isspace(uint8_t(c)) || std::strchr("\\/:*?\"<>|", c)) {
+            return false;
+        } else if ((uint8_t(c) & 0xC0) != 0x80) {
+            ++length;   // characters, not bytes
+        }
+    }
+    return parts >= 2 && parts <= 8;
+}
+
 void readSoftwareEntry(TableReader& product, SoftwareList& software) {
     const std::pair<const char*, std::string*> texts[] = {
         {"version", &software.version}, {"publisher", &software.publisher}, {"url", &software.url}, {"icon", &software.icon}};
@@ -169,4 +191,16 @@ void readSoftwareEntry(TableReader& product, SoftwareList& software) {
     if (icon.size() > 259) product.fail("icon", "the icon's path holds at most 259 characters", EXIT_LIMIT);
     software.noModify = product.boolean("no_modify").value_or(true);
     software.noRepair = product.boolean("no_repair").value_or(true);
+    software.packageId = product.text("package_id").value_or("");
+    if (!software.packageId.empty() && !validPackageId(software.packageId))
+        product.fail("package_id", "a package identifier is 2 to 8 parts of 1 to 32 characters joined by dots, without "
+                                   "spaces or any of \\ / : * ? \" < > |");
+    software.installerUrl = product.text("installer_url").value_or("");
+    std::string scheme = software.installerUrl.substr(0, software.installerUrl.find("://") + 1);
+    for (char& c : scheme) c = char(std::tolower(uint8_t(c)));
+    if (!software.installerUrl.empty() && ((scheme != "https:" && scheme != "http:") ||
+                                           software.installerUrl.size() <= scheme.size() + 2))
+        product.fail("installer_url", "the installer's address starts with https:// or http://");
+    software.license = product.text("license").value_or("");
+    software.description = product.text("description").value_or("");
 }

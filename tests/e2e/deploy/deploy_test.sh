@@ -91,7 +91,8 @@ wine reg query "$uninstall_key" > /dev/null 2>&1 && fail "the uninstall key is l
 
 echo "== a destination that cannot be made fails with its message in the log"
 code=$(run "\"$setup\" /Q /D=\"C:\\deploy log.txt\\x\" /L=\"C:\\failed log.txt\"")
-[ "$code" = 5 ] || fail "exit code $code for an unusable destination"
+# 1603 (a failure, under /Q) as the 8 bits the host sees; the log keeps the runtime's 5.
+[ "$code" = $((1603 % 256)) ] || fail "exit code $code for an unusable destination"
 log=$(tr -d '\r' < "$drive_c/failed log.txt")
 grep -q '^failed: ' <<<"$log" && grep -qx 'exit code: 5' <<<"$log" || { echo "$log"; fail "the failed run's log"; }
 grep -q '^installed: ' <<<"$log" && fail "a failed run logs installed items"

@@ -53,4 +53,6 @@ deb=$(find "$work/packages" -name "pavo_*.deb" | head -1)
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | grep -v '^share/doc/' | sort)
 [ "$listed" = "$expected" ] || { echo "$listed"; fail "the package's layout differs from the installed one"; }
 dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "the package names no dependencies"
+dpkg-deb -f "$deb" Depends | grep -qw wine && fail "the package depends on Wine"
+dpkg-deb -f "$deb" Recommends | grep -qw wine || fail "the package does not recommend Wine (for pavo check)"
 echo "install layout, prefix pavo and Debian package: ok"
