@@ -37,7 +37,22 @@ std::vector<BadProject> badProjects() {
          {"bad.toml:4", "product.colour", "unknown key"}},
         {"unknown nested key", "[product]\nname = \"P\"\n[appearance]\nmode = \"windowed\"\nwidht = 500\n", EXIT_PROJECT,
          {"bad.toml:5", "appearance.widht", "unknown key"}},
-        {"unknown table", "[product]\nname = \"P\"\n[produkt]\nname = \"Q\"\n", EXIT_PROJECT, {"bad.toml:3", "produkt"}},
+        {"unknown table", "[product]\nname = \"P\"\n[produkt]\nname = \"Q\"\n", EXIT_PROJECT,
+         {"bad.toml:3", "produkt", "did you mean 'product'?"}},
+        // The misspelt key, not the missing one it stands for, on the key's own line.
+        {"misspelt key beside a missing one", "[product]\nnmae = \"Demo\"\n", EXIT_PROJECT,
+         {"bad.toml:2: product.nmae: unknown key (did you mean 'name'?)"}},
+        {"misspelt key in an array of tables", "[product]\nname = \"P\"\n[[files]]\nsorce = \"a.txt\"\n", EXIT_PROJECT,
+         {"bad.toml:4: files[0].sorce: unknown key (did you mean 'source'?)"}},
+        {"unknown key far from any", "[product]\nname = \"P\"\nzebra = 1\n", EXIT_PROJECT,
+         {"bad.toml:3: product.zebra: unknown key"}},
+        {"backslash escape in a basic string", "[product]\nname = \"P\"\ndefault_directory = \"C:\\Program Files\\P\"\n",
+         EXIT_SYNTAX, {"bad.toml:3", "'\\P'", "write a backslash as \\\\", "literal 'single-quoted' string"}},
+        {"choices without empty entries", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\nkind = \"dekstop\"\n",
+         EXIT_PROJECT, {"bad.toml:5", "(one of: install, windows, shared, fonts, flat, desktop, temp, custom)",
+                        "did you mean 'desktop'?"}},
+        {"the unnamed kind", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\nkind = \"\"\n", EXIT_PROJECT,
+         {"bad.toml:5", "unknown value \"\""}},
         {"wrong type", "[product]\nname = 5\n", EXIT_PROJECT, {"bad.toml:2", "product.name", "must be a string"}},
         {"no product name", "[product]\ntitle = \"T\"\n", EXIT_PROJECT, {"product", "needs a name"}},
         {"no product table", "[options]\nsilent = true\n", EXIT_PROJECT, {"[product]"}},
@@ -200,6 +215,21 @@ TEST(BadProjects, SharedRegistryKeysAreNeverRemovedNorWritten) {
     EXPECT_EQ(EXIT_PROJECT, r.code) << r.err;
     EXPECT_NE(std::string::npos, r.err.find("bad.toml:5: remember.registry_key")) << r.err;
     EXPECT_FALSE(fs::exists(dir / "setup.exe"));
+}
+
+// A first word that is no command is named, with the commands there are.
+TEST(BadProjects, AnUnknownCommandIsNamedWithTheCommands) {
+    fs::path dir = scratchFolder();
+    struct Case { const char* args; const char* says; };
+    const Case cases[] = {
+        {"biuld x", "pavo: unknown command 'biuld' (did you mean 'build'?); the commands are: build, inspect, verify"},
+        {"frobnicate", "pavo: unknown command 'frobnicate'; the commands are: build,"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = runPavo(c.args, dir);
+        EXPECT_EQ(EXIT_USAGE, r.code) << c.args << ": " << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.says)) << c.args << ": " << r.err;
+    }
 }
 
 TEST(BadProjects, UnwritableOutputIsAnOutputError) {
