@@ -42,6 +42,11 @@ LanguageDefaults readProduct(TableReader& top, Project& p) {
     d.block.productName = productAnsi;
     d.block.defaultDirectory = packagePath(*product, "default_directory",
                                            ansiText(*product, "default_directory", "#Program Files#\\" + productAnsi));
+    if (std::string why = destinationFault(d.block.defaultDirectory); !why.empty())
+        product->fail(product->has("default_directory") ? "default_directory" : "name",
+                      "\"" + d.block.defaultDirectory + "\" cannot be the destination: " + why);
+    for (unsigned char ch : productAnsi)
+        if (ch < 0x20 || ch == 0x7F) product->fail("name", "a product name holds no control character");
     readSoftwareEntry(*product, p.software);
     product->finish();
     return d;

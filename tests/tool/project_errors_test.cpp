@@ -5,6 +5,7 @@
 #include "tool/errors.h"
 #include "tool/file_util.h"
 #include "tool/pe_image.h"
+#include "tool/project.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -121,6 +122,33 @@ std::vector<BadProject> badProjects() {
          "desktop_shortcut = { name = \"nul\" }\n", EXIT_PROJECT, {"bad.toml:5", "name", "nul.lnk", "device name"}},
         {"uninstaller outside the destination", "[product]\nname = \"P\"\n[uninstaller]\nname = \"..\\\\Uninstal.exe\"\n",
          EXIT_PROJECT, {"bad.toml:4", "uninstaller.name", "\"..\" component"}},
+        // Destinations the uninstaller could not remove, or that depend on where the setup runs.
+        {"destination a drive root", "[product]\nname = \"P\"\ndefault_directory = 'C:\\'\n", EXIT_PROJECT,
+         {"bad.toml:3", "product.default_directory", "root of a drive"}},
+        {"destination relative to the current folder", "[product]\nname = \"P\"\ndefault_directory = '..\\x'\n",
+         EXIT_PROJECT, {"bad.toml:3", "product.default_directory", "not a full path"}},
+        {"destination a device", "[product]\nname = \"P\"\ndefault_directory = '#Program Files#\\CON'\n", EXIT_PROJECT,
+         {"bad.toml:3", "product.default_directory", "device name"}},
+        {"destination a share root", "[product]\nname = \"P\"\ndefault_directory = '\\\\server\\share'\n", EXIT_PROJECT,
+         {"bad.toml:3", "product.default_directory", "root of a drive or share"}},
+        {"destination in the long-path form", "[product]\nname = \"P\"\ndefault_directory = '\\\\?\\C:\\qq'\n",
+         EXIT_PROJECT, {"bad.toml:3", "product.default_directory", "Windows reads it as \"C:\\qq\""}},
+        {"destination a device path", "[product]\nname = \"P\"\ndefault_directory = '\\\\.\\NUL'\n", EXIT_PROJECT,
+         {"bad.toml:3", "product.default_directory", "device or volume"}},
+        {"destination with an unknown variable", "[product]\nname = \"P\"\ndefault_directory = '#Temp#\\P'\n",
+         EXIT_PROJECT, {"bad.toml:3", "\"#Temp#\" is no folder"}},
+        {"a language's destination", "[product]\nname = \"P\"\n[[language]]\ndefault_directory = 'C:\\P.\\x\\..'\n",
+         EXIT_PROJECT, {"bad.toml:4", "language[0].default_directory", "Windows reads it as \"C:\\P\""}},
+        {"product name that is a device", "[product]\nname = \"aux\"\n", EXIT_PROJECT,
+         {"bad.toml:2", "product.name", "\"#Program Files#\\aux\" cannot be the destination"}},
+        {"icon outside the destination", "[product]\nname = \"P\"\nicon = '..\\..\\Windows\\notepad.exe'\n",
+         EXIT_PROJECT, {"bad.toml:3", "product.icon", "not a file below the destination", "\"..\" component"}},
+        {"icon on a drive", "[product]\nname = \"P\"\nicon = 'C:\\Windows\\notepad.exe,1'\n", EXIT_PROJECT,
+         {"bad.toml:3", "product.icon", "names a drive"}},
+        {"icon in a folder variable", "[product]\nname = \"P\"\nicon = '#Windows#\\notepad.exe'\n", EXIT_PROJECT,
+         {"bad.toml:3", "product.icon", "#windows#"}},
+        {"control character in the publisher", "[product]\nname = \"P\"\npublisher = \"Acme\\r\\nDisplayName\"\n",
+         EXIT_PROJECT, {"bad.toml:3", "product.publisher", "control character"}},
         {"missing runtime", "[product]\nname = \"P\"\n[build]\nruntime = \"no-runtime.exe\"\n", EXIT_INPUT,
          {"bad.toml:4", "build.runtime", "not found"}},
     };
@@ -215,6 +243,32 @@ TEST(BadProjects, SharedRegistryKeysAreNeverRemovedNorWritten) {
     EXPECT_EQ(EXIT_PROJECT, r.code) << r.err;
     EXPECT_NE(std::string::npos, r.err.find("bad.toml:5: remember.registry_key")) << r.err;
     EXPECT_FALSE(fs::exists(dir / "setup.exe"));
+}
+
+// The forms a destination and an icon may take stay as written.
+TEST(GoodProjects, DestinationsAndIconsInEveryAcceptedForm) {
+    struct Case { const char* line; std::string directory, icon; };
+    const Case cases[] = {
+        {"default_directory = '#Program Files#\\Acme\\Widget'", "#Program Files#\\Acme\\Widget", ""},
+        {"default_directory = 'D:/Apps/Widget/'", "D:\\Apps\\Widget\\", ""},
+        // A folder below a share: the uninstaller removes installations there.
+        {"default_directory = '\\\\server\\share\\Widget'", "\\\\server\\share\\Widget", ""},
+        {"default_directory = '#Parent#'", "#Parent#", ""},
+        {"icon = 'bin/app.exe,2'", "#Program Files#\\P", "#InstallDir#\\bin\\app.exe,2"},
+        {"icon = '#InstallDir#\\app.exe'", "#Program Files#\\P", "#InstallDir#\\app.exe"},
+        {"publisher = 'Acme \u00c9ditions'", "#Program Files#\\P", ""},
+    };
+    for (const Case& c : cases) {
+        fs::path dir = scratchFolder();
+        writeFile(dir / "p.toml", std::string("[product]\nname = \"P\"\n") + c.line + "\n");
+        try {
+            Project p = readProject((dir / "p.toml").string());
+            EXPECT_EQ(c.directory, p.languages[0].block.defaultDirectory) << c.line;
+            EXPECT_EQ(c.icon, p.software.icon) << c.line;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.line << ": " << e.what();
+        }
+    }
 }
 
 // A first word that is no command is named, with the commands there are.
