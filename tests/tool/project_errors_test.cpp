@@ -149,6 +149,22 @@ std::vector<BadProject> badProjects() {
          {"bad.toml:3", "product.icon", "#windows#"}},
         {"control character in the publisher", "[product]\nname = \"P\"\npublisher = \"Acme\\r\\nDisplayName\"\n",
          EXIT_PROJECT, {"bad.toml:3", "product.publisher", "control character"}},
+        // INI places of the remembered folder: the product's own file only.
+        {"remembered in win.ini", "[product]\nname = \"P\"\n[remember]\nini_file = \"win.ini\"\nini_section = \"windows\"\n"
+         "ini_key = \"load\"\n", EXIT_PROJECT, {"bad.toml:4", "remember.ini_file", "\"win.ini\" is the system's"}},
+        {"remembered in a file leaving the Windows folder", "[product]\nname = \"P\"\n[remember]\n"
+         "ini_file = '..\\..\\..\\rel.ini'\nini_section = \"s\"\nini_key = \"k\"\n", EXIT_PROJECT,
+         {"bad.toml:4", "remember.ini_file", "not the product's own INI file"}},
+        {"remembered through a variable never expanded", "[product]\nname = \"P\"\n[remember]\n"
+         "ini_file = '#Windows#\\acme.ini'\nini_section = \"s\"\nini_key = \"k\"\n", EXIT_PROJECT,
+         {"bad.toml:4", "remember.ini_file", "does not expand"}},
+        {"remembered below the destination", "[product]\nname = \"P\"\n[remember]\n"
+         "ini_file = '#InstallDir#\\acme.ini'\nini_section = \"s\"\nini_key = \"k\"\n", EXIT_PROJECT,
+         {"bad.toml:4", "remember.ini_file", "never expands #InstallDir#"}},
+        {"remembered in a program", "[product]\nname = \"P\"\n[remember]\nini_file = \"notepad.exe\"\n"
+         "ini_section = \"s\"\nini_key = \"k\"\n", EXIT_PROJECT, {"bad.toml:4", "remember.ini_file", "\".ini\""}},
+        {"INI key that is two", "[product]\nname = \"P\"\n[remember]\nini_file = \"acme.ini\"\nini_section = \"s\"\n"
+         "ini_key = \"a=b\"\n", EXIT_PROJECT, {"bad.toml:6", "remember.ini_key", "'='"}},
         {"missing runtime", "[product]\nname = \"P\"\n[build]\nruntime = \"no-runtime.exe\"\n", EXIT_INPUT,
          {"bad.toml:4", "build.runtime", "not found"}},
     };
@@ -257,6 +273,7 @@ TEST(GoodProjects, DestinationsAndIconsInEveryAcceptedForm) {
         {"icon = 'bin/app.exe,2'", "#Program Files#\\P", "#InstallDir#\\bin\\app.exe,2"},
         {"icon = '#InstallDir#\\app.exe'", "#Program Files#\\P", "#InstallDir#\\app.exe"},
         {"publisher = 'Acme \u00c9ditions'", "#Program Files#\\P", ""},
+        {"[remember]\nini_file = 'Acme Widget.ini'\nini_section = 'Widget'\nini_key = 'Folder'", "#Program Files#\\P", ""},
     };
     for (const Case& c : cases) {
         fs::path dir = scratchFolder();
