@@ -53,3 +53,11 @@ bool isContainedPath(const char* path, bool finalSeparator) {
 bool isPlainFileName(const char* name, bool allowEmpty) {
     return name[0] ? isInstallComponent(name, strlen(name)) : allowEmpty;
 }
+
+bool isInstalledItemName(const char* name, bool belowDestination, bool folderItem) {
+    if (belowDestination) return (folderItem && !name[0]) || isContainedPath(name, folderItem);
+    const char* last = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == '\\') last = p + 1;
+    return isPlainFileName(last, folderItem);
+}

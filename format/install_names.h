@@ -23,3 +23,8 @@ bool isContainedPath(const char* path, bool finalSeparator);
 
 // A single component, or an empty text when allowEmpty.
 bool isPlainFileName(const char* name, bool allowEmpty);
+
+// Whether the runtime installs an item under `name`: below the destination a
+// contained path (empty for the destination's own folder item), elsewhere the
+// last component a plain name. verify and extract refuse what this refuses.
+bool isInstalledItemName(const char* name, bool belowDestination, bool folderItem);

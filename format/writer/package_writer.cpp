@@ -282,9 +282,16 @@ Bytes buildBitmapFile(const Bytes& packedDib) {
 }
 
 Bytes buildItemList(const std::vector<ItemSpec>& items) {
+    std::vector<const ItemSpec*> each;
+    for (const ItemSpec& it : items) each.push_back(&it);
+    return buildItemListOf(each);
+}
+
+Bytes buildItemListOf(const std::vector<const ItemSpec*>& items) {
     Bytes out;
     appendU32(out, sizeU32(items.size()));
-    for (const ItemSpec& it : items) {
+    for (const ItemSpec* each : items) {
+        const ItemSpec& it = *each;
         size_t at = out.size();
         appendU16(out, 0);                 // entrySize, patched below
         appendU16(out, it.status);

@@ -98,6 +98,8 @@ struct ItemSpec {
     uint16_t extraBytes = 0;             // padding after the strings, counted in entrySize
 };
 Bytes buildItemList(const std::vector<ItemSpec>& items);
+// The same from items held elsewhere: a build of many files copies none of them.
+Bytes buildItemListOf(const std::vector<const ItemSpec*>& items);
 
 // The container --------------------------------------------------------------
 

@@ -12,7 +12,7 @@
 #include "tool/platform/errors.h"
 #include "tool/platform/file_util.h"
 #include "tool/build/glob.h"
-#include "tool/project/install_paths.h"
+#include "tool/defaults/install_paths.h"
 #include "tool/build/pe_image.h"
 #include "tool/build/pe_version.h"
 #include "tool/build/signing.h"
@@ -253,7 +253,6 @@ PlannedItem fileItem(const Project& p, const FileRule& rule, const GlobMatch& m,
                      std::optional<int64_t> epoch) {
     PlannedItem pi;
     pi.place = rule.place;
-    pi.sourcePath = m.path;
     ItemSpec& it = pi.desc;
     it.flags = rule.flags;
     it.destinationKind = rule.kind;
@@ -283,6 +282,7 @@ std::vector<PlannedItem> ruleItems(const Project& p, const FileRule& rule, DataS
         throw ToolError(EXIT_PROJECT, rule.place + ": a shortcut needs a source that matches exactly one file (\"" +
                                           rule.pattern + "\" matches " + std::to_string(matches.size()) + ")");
     std::vector<PlannedItem> out;
+    out.reserve(matches.size());
     for (const GlobMatch& m : matches) out.push_back(fileItem(p, rule, m, sources, epoch));
     return out;
 }
@@ -296,6 +296,7 @@ ItemPlan planItems(const Project& p, const BuildOptions& o, const std::string& r
     loadUninstaller(p, o, runtimePath, plan, result);
     planUninstallerItems(p, plan);
     for (const FileRule& rule : p.files) plan.ruleItems.push_back(ruleItems(p, rule, plan.sources, epoch));
+    plan.sources.endPlanning();
     return plan;
 }
 

@@ -16,7 +16,6 @@ struct PlannedItem {
     ItemSpec desc;
     int source = -1;             // index into the data sources, -1 = no data
     std::string place;
-    std::string sourcePath;
 };
 
 // The data area's streams, each distinct file (with its method and level) or
@@ -26,6 +25,9 @@ public:
     int file(const std::string& path, uint8_t method, int level);
     int bytes(const Bytes& data, uint8_t method);
     const std::vector<DataSource>& list() const { return list_; }
+    // Once every item is planned: the index that finds a file's stream again
+    // would only hold a second copy of every path.
+    void endPlanning() { std::map<std::tuple<std::string, uint8_t, int>, int>().swap(files_); }
 
 private:
     int add(DataSource s);

@@ -91,7 +91,7 @@ void addTitleRecords(const Project& p, RecordList& records) {
 
 // The items of language li: the uninstaller first, then every rule that
 // installs in this language; none may be installed twice.
-std::vector<ItemSpec> languageItems(const Project& p, const ItemPlan& plan, size_t li) {
+std::vector<const ItemSpec*> languageItems(const Project& p, const ItemPlan& plan, size_t li) {
     std::vector<const PlannedItem*> planned;
     if (plan.carryUninstaller) planned.push_back(&plan.uninstallerItems[li]);
     for (size_t r = 0; r < p.files.size(); ++r) {
@@ -99,7 +99,8 @@ std::vector<ItemSpec> languageItems(const Project& p, const ItemPlan& plan, size
         if (!only.empty() && std::find(only.begin(), only.end(), int(li)) == only.end()) continue;
         for (const PlannedItem& pi : plan.ruleItems[r]) planned.push_back(&pi);
     }
-    std::vector<ItemSpec> items;
+    // Pointers, not copies: a build of many files holds each item once.
+    std::vector<const ItemSpec*> items;
     std::map<std::pair<uint32_t, std::string>, const PlannedItem*> names;
     for (const PlannedItem* pi : planned) {
         std::string where = pi->desc.destinationKind == DEST_CUSTOM ? pi->desc.strings[9] : "";
@@ -109,7 +110,7 @@ std::vector<ItemSpec> languageItems(const Project& p, const ItemPlan& plan, size
             throw ToolError(EXIT_PROJECT, pi->place + ": \"" + pi->desc.strings[0] + "\" is installed twice (also by " +
                                               found->second->place + ")");
         names[key] = pi;
-        items.push_back(pi->desc);
+        items.push_back(&pi->desc);
     }
     return items;
 }
@@ -153,7 +154,7 @@ void addLanguageRecords(const Project& p, const ItemPlan& plan, size_t li, Recor
     LanguageBlockSpec block = p.languages[li].block;
     if (!plan.carryUninstaller && p.uninstaller.entryDefaulted) block.options &= uint8_t(~OPTION_UNINSTALL_ENTRY);
     records.add(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(block));
-    records.add(RECORD_ITEM_LIST, buildItemList(languageItems(p, plan, li)));
+    records.add(RECORD_ITEM_LIST, buildItemListOf(languageItems(p, plan, li)));
     if (plan.carryUninstaller) records.add(RECORD_REGISTRY_LIST, registryList(p, li, block));
 }
 

@@ -70,6 +70,19 @@ std::pair<uint16_t, uint16_t> parsePreview(const std::string& text) {
                                 "directory, confirmation, progress, finish");
 }
 
+// A first word that names no command would otherwise read as "a subcommand
+// is required"; it is named, with the commands there are.
+void refuseUnknownCommand(const CLI::App& app, int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') return;
+    std::string word = argv[1];
+    std::vector<std::string> names;
+    for (const CLI::App* sub : app.get_subcommands({})) names.push_back(sub->get_name());
+    for (const std::string& n : names)
+        if (n == word) return;
+    throw ToolError(EXIT_USAGE, "unknown command '" + word + "'" + didYouMean(word, names) +
+                                    "; the commands are: " + nameList(names) + " (pavo --help says more)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,7 +138,11 @@ int main(int argc, char** argv) {
     check->add_option("--arch", checking.arch, "x86, or x64 for a 64-bit prefix (default x86)");
 
     try {
+        refuseUnknownCommand(app, argc, argv);
         app.parse(argc, argv);
+    } catch (const ToolError& e) {
+        std::fprintf(stderr, "pavo: %s\n", e.what());
+        return e.code;
     } catch (const CLI::ParseError& e) {
         int rc = app.exit(e);
         return rc == 0 ? 0 : EXIT_USAGE;

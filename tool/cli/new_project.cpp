@@ -2,11 +2,11 @@
 // to install, so that a packager starts from something that works.
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 
 #include "tool/inspect/commands.h"
 #include "tool/platform/errors.h"
+#include "tool/platform/file_util.h"
 
 namespace fs = std::filesystem;
 
@@ -64,10 +64,21 @@ source = "app/**"
 )";
 }
 
+// Written under a temporary name and renamed: never through a link that
+// appeared at the name after the check.
 void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (!out) throw ToolError(EXIT_OUTPUT, path.string() + ": cannot write");
+    AtomicOutput out(path.string());
+    out.write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    out.commit();
+}
+
+// A link at the project's folder, its app folder or a file it writes would
+// put the files wherever the link points, as for the output of a build.
+void refuseLink(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec)))
+        throw ToolError(EXIT_OUTPUT, path.string() + " is a symbolic link; pavo new writes nothing through a link, "
+                                                     "and nothing was written");
 }
 
 }  // namespace
@@ -76,6 +87,9 @@ int runNew(const std::string& folder, const std::string& schema, std::ostream& o
     fs::path dir = fs::u8path(folder);
     fs::path project = dir / "pavo.toml";
     std::error_code ec;
+    fs::path given = dir;
+    if (!given.has_filename()) given = given.parent_path();   // "x/" names the link x itself
+    for (const fs::path& p : {given, project, dir / "app", dir / "app" / "readme.txt"}) refuseLink(p);
     if (fs::exists(project, ec)) throw ToolError(EXIT_OUTPUT, project.string() + " exists already; nothing was written");
     fs::create_directories(dir / "app", ec);
     if (ec) throw ToolError(EXIT_OUTPUT, (dir / "app").string() + ": " + ec.message());

@@ -1,6 +1,8 @@
 // Name tables of the package's numbers.
 #include "tool/defaults/names.h"
 
+#include <algorithm>
+
 #include "format/records.h"
 
 const std::vector<std::string> PAGE_NAMES = {"welcome", "information", "licence", "directory",
@@ -71,3 +73,49 @@ std::vector<std::string> itemFlagNames(uint32_t flags) {
 std::vector<std::string> languageOptionNames(uint8_t options) { return namesOf(options, LANGUAGE_OPTIONS); }
 
 std::vector<std::string> appearanceFlagNames(uint32_t flags) { return namesOf(flags, APPEARANCE_FLAGS); }
+
+namespace {
+
+// Edits between two words, a swap of neighbours counting as one (so "nmae" is
+// one from "name"); case is ignored.
+size_t editDistance(const std::string& a, const std::string& b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::string nearestName(const std::string& word, const std::vector<std::string>& names) {
+    // Short words allow one edit: two would turn "url" into almost anything.
+    size_t limit = word.size() <= 4 ? 1 : 2;
+    std::string best;
+    size_t bestDistance = limit + 1;
+    for (const std::string& n : names) {
+        if (n.empty() || n == "*") continue;
+        size_t d = editDistance(word, n);
+        if (d < bestDistance) { best = n; bestDistance = d; }
+    }
+    return best;
+}
+
+std::string didYouMean(const std::string& word, const std::vector<std::string>& names) {
+    std::string n = nearestName(word, names);
+    return n.empty() ? "" : " (did you mean '" + n + "'?)";
+}
+
+std::string nameList(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names)
+        if (!n.empty()) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}

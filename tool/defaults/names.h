@@ -29,3 +29,11 @@ std::string destinationKindName(uint32_t kind);
 std::vector<std::string> itemFlagNames(uint32_t flags);
 std::vector<std::string> languageOptionNames(uint8_t options);
 std::vector<std::string> appearanceFlagNames(uint32_t flags);
+
+// The name of `names` a misspelling of `word` most likely meant (one or two
+// letters wrong, added, missing or swapped), or empty when none is that close.
+std::string nearestName(const std::string& word, const std::vector<std::string>& names);
+// " (did you mean 'x'?)" for nearestName, or empty.
+std::string didYouMean(const std::string& word, const std::vector<std::string>& names);
+// The non-empty names joined by ", ".
+std::string nameList(const std::vector<std::string>& names);

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <set>
 
+#include "format/install_names.h"
 #include "format/record_checks.h"
 #include "format/records.h"
 #include "tool/defaults/ansi.h"
@@ -10,6 +11,7 @@
 #include "tool/platform/errors.h"
 #include "tool/defaults/hex_text.h"
 #include "tool/inspect/installer_reader.h"
+#include "tool/defaults/install_paths.h"
 
 namespace {
 
@@ -63,6 +65,18 @@ struct StreamCheck {
     }
 };
 
+// The runtime ends at an item it will not install, as at a damaged one.
+void nameProblems(const Installer& in, std::vector<std::string>& problems) {
+    for (size_t li = 0; li < in.languages.size(); ++li)
+        for (size_t i = 0; i < in.languages[li].itemList.size(); ++i) {
+            const ItemView& v = in.languages[li].itemList[i];
+            std::string why = installedNameFault(v);
+            if (!why.empty())
+                problems.push_back("language " + std::to_string(li) + " item " + std::to_string(i) + " (" +
+                                   ansiToUtf8(v.strings.empty() ? "" : v.strings[0]) + "): the runtime refuses its name: " + why);
+        }
+}
+
 void streamProblems(const Installer& in, StreamCheck& streams, std::vector<std::string>& problems) {
     for (size_t li = 0; li < in.languages.size(); ++li) {
         for (size_t i = 0; i < in.languages[li].itemList.size(); ++i) {
@@ -77,10 +91,23 @@ void streamProblems(const Installer& in, StreamCheck& streams, std::vector<std::
 
 }  // namespace
 
+std::string installedNameFault(const ItemView& v) {
+    if ((v.flags & ITEM_NOT_COPIED) && !(v.flags & ITEM_KEPT_EXISTING)) return "";
+    const std::string name = v.strings.empty() ? "" : v.strings[0];
+    bool below = v.destinationKind == DEST_INSTALL_PATH, folder = (v.flags & ITEM_FOLDER) != 0;
+    if (isInstalledItemName(name.c_str(), below, folder)) return "";
+    std::string rest = name;
+    if (!below) rest = rest.substr(rest.find_last_of('\\') == std::string::npos ? 0 : rest.find_last_of('\\') + 1);
+    if (folder && !rest.empty() && rest.back() == '\\') rest.pop_back();
+    std::string why = below ? containedPathFault(rest) : fileNameFault(rest);
+    return why.empty() ? "not a name Windows keeps as written" : why;
+}
+
 int runVerify(const std::string& path, std::ostream& out) {
     Installer in = readInstaller(path);
     std::vector<std::string> problems;
     recordProblems(in, problems);
+    nameProblems(in, problems);
     StreamCheck streams(in);
     streamProblems(in, streams, problems);
     for (const std::string& p : problems) out << path << ": " << p << "\n";

@@ -19,7 +19,11 @@ toml::table parseProject(const std::string& path) {
     try {
         return toml::parse_file(path);
     } catch (const toml::parse_error& e) {
-        throw ToolError(EXIT_SYNTAX, placeText(path, int(e.source().begin.line), "") + ": " + std::string(e.description()));
+        std::string why(e.description());
+        // Windows paths are the usual cause: "C:\Program Files" reads "\P" as an escape.
+        if (why.find("escape sequence") != std::string::npos)
+            why += " (in a \"...\" string write a backslash as \\\\, or use a literal 'single-quoted' string)";
+        throw ToolError(EXIT_SYNTAX, placeText(path, int(e.source().begin.line), "") + ": " + why);
     }
 }
 
@@ -38,6 +42,11 @@ LanguageDefaults readProduct(TableReader& top, Project& p) {
     d.block.productName = productAnsi;
     d.block.defaultDirectory = packagePath(*product, "default_directory",
                                            ansiText(*product, "default_directory", "#Program Files#\\" + productAnsi));
+    if (std::string why = destinationFault(d.block.defaultDirectory); !why.empty())
+        product->fail(product->has("default_directory") ? "default_directory" : "name",
+                      "\"" + d.block.defaultDirectory + "\" cannot be the destination: " + why);
+    for (unsigned char ch : productAnsi)
+        if (ch < 0x20 || ch == 0x7F) product->fail("name", "a product name holds no control character");
     readSoftwareEntry(*product, p.software);
     product->finish();
     return d;
@@ -114,6 +123,7 @@ Project readProject(const std::string& path) {
     if (!fs::is_regular_file(fs::u8path(path), ec)) throw ToolError(EXIT_INPUT, path + ": project file not found");
     c.folder = fs::absolute(fs::u8path(path)).parent_path();
     toml::table root = parseProject(path);
+    checkProjectKeys(root, c.file);
     TableReader top(root, "", &c.file);
     Project p;
     p.file = path;

@@ -2,7 +2,7 @@
 // compressed, its flags, run event, shortcuts and languages.
 #include "format/records.h"
 #include "tool/platform/errors.h"
-#include "tool/project/install_paths.h"
+#include "tool/defaults/install_paths.h"
 #include "tool/defaults/names.h"
 #include "tool/project/project_parts.h"
 
@@ -15,9 +15,9 @@ uint32_t itemFlags(TableReader& t) {
         for (const FlagName& fn : ITEM_FLAGS)
             if (name == fn.name) f = &fn;
         if (!f) {
-            std::string known;
-            for (const FlagName& fn : ITEM_FLAGS) known += (known.empty() ? "" : ", ") + std::string(fn.name);
-            t.fail("flags", "unknown flag \"" + name + "\" (known: " + known + ")");
+            std::vector<std::string> known;
+            for (const FlagName& fn : ITEM_FLAGS) known.push_back(fn.name);
+            t.fail("flags", "unknown flag \"" + name + "\" (known: " + nameList(known) + ")" + didYouMean(name, known));
         }
         flags |= f->bit;
     }

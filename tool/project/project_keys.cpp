@@ -127,14 +127,28 @@ bool matches(const std::string& pattern, const std::string& name) { return patte
 
 const std::vector<ProjectKey>& projectKeys() { return KEYS; }
 
+namespace {
+
+bool sameTable(const std::vector<std::string>& path, const char* table) {
+    std::vector<std::string> t = segments(table);
+    if (t.size() != path.size()) return false;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (!matches(t[i], path[i])) return false;
+    return true;
+}
+
+}  // namespace
+
 bool knownProjectKey(const std::string& tablePath, const std::string& key) {
     std::vector<std::string> path = segments(tablePath);
-    for (const ProjectKey& k : KEYS) {
-        std::vector<std::string> table = segments(k.table);
-        if (table.size() != path.size() || !matches(k.key, key)) continue;
-        bool same = true;
-        for (size_t i = 0; i < table.size() && same; ++i) same = matches(table[i], path[i]);
-        if (same) return true;
-    }
+    for (const ProjectKey& k : KEYS)
+        if (matches(k.key, key) && sameTable(path, k.table)) return true;
     return false;
+}
+
+std::vector<std::string> projectKeysOf(const std::string& tablePath) {
+    std::vector<std::string> path = segments(tablePath), out;
+    for (const ProjectKey& k : KEYS)
+        if (sameTable(path, k.table)) out.push_back(k.key);
+    return out;
 }

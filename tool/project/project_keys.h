@@ -15,3 +15,5 @@ struct ProjectKey {
 const std::vector<ProjectKey>& projectKeys();
 // Whether a reader at `tablePath` ("language[1].texts.welcome") may ask for `key`.
 bool knownProjectKey(const std::string& tablePath, const std::string& key);
+// The keys a table at `tablePath` may hold ("*" where its keys are data).
+std::vector<std::string> projectKeysOf(const std::string& tablePath);

@@ -64,6 +64,10 @@ LanguagePlan readLanguage(const ProjectContext& c, TableReader& lt, size_t li, c
     ls.block.productName = toAnsi(lt, "product_name", langProduct);
     ls.block.defaultDirectory = packagePath(lt, "default_directory",
                                             ansiText(lt, "default_directory", ls.block.defaultDirectory));
+    if (lt.has("default_directory")) {
+        if (std::string why = destinationFault(ls.block.defaultDirectory); !why.empty())
+            lt.fail("default_directory", "\"" + ls.block.defaultDirectory + "\" cannot be the destination: " + why);
+    }
     std::string langTitle = d.titleUtf8;
     if (std::optional<std::string> tt = lt.text("title")) langTitle = *tt;
 

@@ -4,6 +4,7 @@
 #include "format/records.h"
 #include "tool/defaults/names.h"
 #include "tool/project/project_parts.h"
+#include "format/remembered_ini.h"
 
 OptionChoices readOptions(TableReader& top) {
     OptionChoices o;
@@ -25,6 +26,32 @@ OptionChoices readOptions(TableReader& top) {
     return o;
 }
 
+namespace {
+
+// Why the runtime must not remember the folder in this INI file, or empty.
+std::string iniPlaceFault(const std::string& file) {
+    std::string name = "\"" + file + "\"";
+    switch (classifyIniPlace(file.c_str())) {
+    case INI_OWN_FILE: return "";
+    case INI_BELOW_DESTINATION:
+        return name + " lies below the destination, but the runtime hands ini_file to Windows as written and never "
+                      "expands #InstallDir# in it: name the product's own file without a folder (\"acme.ini\")";
+    case INI_SYSTEM_FILE:
+        return name + " is the system's (win.ini, system.ini and the other files Windows maps to the registry, where "
+                      "[windows] load starts a program at logon; wininit.ini, boot.ini, desktop.ini): the installer "
+                      "would write the folder into it";
+    case INI_NOT_INI:
+        return name + " does not end in \".ini\": the installer writes text into it, so it must be the product's "
+                      "own INI file";
+    default:
+        return name + " is not the product's own INI file: a name without a folder (\"acme.ini\", which Windows "
+                      "keeps in its own folder), with no \"..\", drive, folder or path variable (the runtime does not "
+                      "expand them here), and one Windows can hold as written";
+    }
+}
+
+}  // namespace
+
 void readRemember(TableReader& top, LanguageBlockSpec& base) {
     std::optional<TableReader> remember = top.table("remember");
     if (!remember) return;
@@ -37,6 +64,15 @@ void readRemember(TableReader& top, LanguageBlockSpec& base) {
     bool ini = !base.iniFile.empty() || !base.iniSection.empty() || !base.iniKey.empty();
     if (ini && (base.iniFile.empty() || base.iniSection.empty() || base.iniKey.empty()))
         remember->fail("", "an INI place needs ini_file, ini_section and ini_key together");
+    if (ini) {
+        if (std::string why = iniPlaceFault(base.iniFile); !why.empty()) remember->fail("ini_file", why);
+        if (!isIniName(base.iniSection.c_str(), true))
+            remember->fail("ini_section", "an INI section is not empty, starts with no ';' or '[' and holds no ']' "
+                                          "or control character");
+        if (!isIniName(base.iniKey.c_str(), false))
+            remember->fail("ini_key", "an INI key is not empty, starts with no ';' or '[' and holds no '=' or "
+                                      "control character");
+    }
     if (!base.registryValue.empty() && base.registryKey.empty())
         remember->fail("registry_value", "a registry value needs a registry_key");
     if (!base.registryKey.empty()) {

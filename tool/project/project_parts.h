@@ -27,6 +27,10 @@ std::string packagePath(TableReader& t, const std::string& key, const std::strin
 // A package path below its folder that keeps the installation's name rules
 // (tool/install_paths.h), or an error at the key; trailing backslashes dropped.
 std::string containedPath(TableReader& t, const std::string& key, const std::string& value);
+// Empty when `folder` (a default_directory) names a folder the runtime installs
+// into and the uninstaller removes (format/destination_rules.h), path variables
+// counted as a standard Windows names them; else why not.
+std::string destinationFault(const std::string& folder);
 // Empty when the uninstaller may remove `key` (or, for the remembered folder,
 // a value in it and its empty levels: format/protected_keys.h); else why not.
 std::string registryKeyFault(uint32_t rootHandle, const std::string& key, bool remembered);

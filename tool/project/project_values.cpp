@@ -3,12 +3,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "format/destination_rules.h"
 #include "format/protected_keys.h"
 #include "format/records.h"
 #include "tool/defaults/ansi.h"
 #include "tool/platform/errors.h"
 #include "tool/platform/file_util.h"
-#include "tool/project/install_paths.h"
+#include "tool/defaults/install_paths.h"
 #include "tool/defaults/names.h"
 #include "tool/project/project_parts.h"
 
@@ -46,6 +47,77 @@ std::string containedPath(TableReader& t, const std::string& key, const std::str
         t.fail(key, "\"" + p + "\" cannot be installed: " + why + "; a path below the destination has no \"..\", "
                     "drive or leading backslash");
     return p;
+}
+
+namespace {
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+// The folders the runtime starts a destination from, as a standard Windows names them.
+const char* sampleFolder(const std::string& variable) {
+    static const std::pair<const char*, const char*> FOLDERS[] = {
+        {"#program files#", "C:\\Program Files"}, {"#commonfiles#", "C:\\Program Files\\Common Files"},
+        {"#windows#", "C:\\WINDOWS"},             {"#system#", "C:\\WINDOWS\\SYSTEM"},
+        {"#sourcedir#", "D:\\Setup"},
+    };
+    for (const auto& f : FOLDERS)
+        if (variable == f.first) return f.second;
+    return nullptr;
+}
+
+std::string destinationFaultText(int fault) {
+    switch (fault) {
+    case DESTINATION_EMPTY: return "it is empty";
+    case DESTINATION_RELATIVE:
+        return "it is not a full path, so the installation would go below whatever folder the setup runs in (a drive "
+               "and a folder \"C:\\Apps\\Acme\", a path variable \"#Program Files#\\Acme\", or a UNC folder "
+               "\"\\\\server\\share\\Acme\")";
+    case DESTINATION_NAMESPACE: return "its \"\\\\?\\\" or \"\\\\.\\\" prefix names a device or volume, not a folder";
+    case DESTINATION_ROOT: return "it is the root of a drive or share, which the uninstaller never removes";
+    case DESTINATION_ABOVE_ROOT: return "a \"..\" level climbs above its drive or share";
+    case DESTINATION_BAD_NAME:
+        return "a level holds a character Windows names cannot (control characters, * ? \" < > | :), is only dots and "
+               "spaces, or is a device name (CON, PRN, AUX, NUL, COM1 ..., LPT1 ..., with any extension)";
+    default: return "it is longer than 259 characters";
+    }
+}
+
+}  // namespace
+
+std::string destinationFault(const std::string& folder) {
+    if (lowerAscii(folder) == "#parent#") return "";
+    // Variables as the runtime expands them: anywhere, an unknown one dropped.
+    std::string expanded;
+    for (size_t i = 0; i < folder.size();) {
+        size_t close = folder[i] == '#' ? folder.find('#', i + 1) : std::string::npos;
+        if (close == std::string::npos) {
+            expanded += folder[i++];
+            continue;
+        }
+        std::string token = folder.substr(i, close - i + 1);
+        const char* value = sampleFolder(lowerAscii(token));
+        if (!value)
+            return "\"" + token + "\" is no folder a destination may start from (#Program Files#, #CommonFiles#, "
+                   "#Windows#, #System#, #SourceDir#, or #Parent# alone)";
+        expanded += value;
+        i = close + 1;
+    }
+    char out[PATH_CAPACITY];
+    int fault = normaliseDestination(expanded.c_str(), out, sizeof out);
+    if (fault != DESTINATION_OK) return destinationFaultText(fault);
+    // The package keeps the folder as written, so it must be the one Windows opens.
+    std::string written = replaceAll(expanded, "/", "\\");
+    while (written.size() > 3 && written.back() == '\\') written.pop_back();
+    if (written.size() > 1 && written[1] == ':') written[0] = char(toupper(static_cast<unsigned char>(written[0])));
+    if (written != out)
+        return "Windows reads it as \"" + std::string(out) + "\" (\"\\\\?\\\" or \"\\\\.\\\", \".\" and \"..\" levels, empty "
+               "levels, trailing dots and spaces dropped), and the uninstaller would not find the folder as written; "
+               "write it that way";
+    return "";
 }
 
 std::string registryKeyFault(uint32_t rootHandle, const std::string& key, bool remembered) {
@@ -183,11 +255,30 @@ void readSoftwareEntry(TableReader& product, SoftwareList& software) {
     for (const auto& t : texts) {
         *t.second = ansiText(product, t.first);
         if (t.second->size() > 259) product.fail(t.first, "a software-list value holds at most 259 characters", EXIT_LIMIT);
+        // The software list shows them on one line; a line break or escape would forge another entry's look.
+        for (unsigned char c : *t.second)
+            if (c < 0x20 || c == 0x7F) product.fail(t.first, "a software-list value holds no control character");
     }
-    // A file below the destination, unless it names a variable or a drive.
+    // A file below the destination, optionally with ",N" for an icon index.
     std::string& icon = software.icon;
     icon = replaceAll(icon, "/", "\\");
-    if (!icon.empty() && icon[0] != '#' && icon.find(':') == std::string::npos) icon = "#InstallDir#\\" + icon;
+    if (!icon.empty()) {
+        std::string file = icon, index;
+        size_t comma = file.rfind(',');
+        if (comma != std::string::npos && comma + 1 < file.size() &&
+            file.find_first_not_of("-0123456789", comma + 1) == std::string::npos) {
+            index = file.substr(comma);
+            file.erase(comma);
+        }
+        if (lowerAscii(file.substr(0, 13)) == "#installdir#\\") file.erase(0, 13);
+        for (const char* v : {"#windows#", "#system#", "#program files#", "#commonfiles#", "#installdir#", "#sourcedir#",
+                              "#date#"})
+            if (lowerAscii(file).find(v) != std::string::npos)
+                product.fail("icon", "\"" + icon + "\" is not a file below the destination: it names the folder variable " + v);
+        if (std::string why = containedPathFault(file); !why.empty())
+            product.fail("icon", "\"" + icon + "\" is not a file below the destination: " + why);
+        icon = "#InstallDir#\\" + file + index;
+    }
     if (icon.size() > 259) product.fail("icon", "the icon's path holds at most 259 characters", EXIT_LIMIT);
     software.noModify = product.boolean("no_modify").value_or(true);
     software.noRepair = product.boolean("no_repair").value_or(true);

@@ -5,6 +5,7 @@
 
 #include "tool/platform/errors.h"
 #include "tool/project/project_keys.h"
+#include "tool/defaults/names.h"
 
 int nodeLine(const toml::node& node) { return int(node.source().begin.line); }
 
@@ -131,10 +132,8 @@ std::optional<int> TableReader::choice(const std::string& key, const std::vector
     std::optional<std::string> v = text(key);
     if (!v) return std::nullopt;
     for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == *v) return int(i);
-    std::string known;
-    for (const auto& name : names) known += (known.empty() ? "" : ", ") + name;
-    fail(key, "unknown value \"" + *v + "\" (one of: " + known + ")");
+        if (!names[i].empty() && names[i] == *v) return int(i);   // an empty name is a value without one
+    fail(key, "unknown value \"" + *v + "\" (one of: " + nameList(names) + ")" + didYouMean(*v, names));
 }
 
 std::vector<std::string> TableReader::keys() const {
@@ -156,5 +155,41 @@ void TableReader::finish() const {
         int at = int(k.source().begin.line);
         if (best.empty() || at < bestLine) { best = name; bestLine = at; }
     }
-    if (!best.empty()) throw ToolError(EXIT_PROJECT, placeText(*file_, bestLine, keyPath(best)) + ": unknown key");
+    if (!best.empty())
+        throw ToolError(EXIT_PROJECT, placeText(*file_, bestLine, keyPath(best)) + ": unknown key" +
+                                          didYouMean(best, projectKeysOf(path_)));
+}
+
+namespace {
+
+struct UnknownKey { int line = 0; std::string path, key, table; };
+
+void findUnknownKey(const toml::table& t, const std::string& path, UnknownKey& first) {
+    for (auto&& [k, v] : t) {
+        std::string name(k.str());
+        std::string here = path.empty() ? name : path + "." + name;
+        if (!knownProjectKey(path, name)) {
+            int at = int(k.source().begin.line);
+            if (first.key.empty() || at < first.line) first = UnknownKey{at, here, name, path};
+            continue;
+        }
+        if (const toml::table* sub = v.as_table()) findUnknownKey(*sub, here, first);
+        if (const toml::array* a = v.as_array()) {
+            size_t i = 0;
+            for (const toml::node& e : *a) {
+                if (const toml::table* sub = e.as_table()) findUnknownKey(*sub, here + "[" + std::to_string(i) + "]", first);
+                ++i;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void checkProjectKeys(const toml::table& root, const std::string& file) {
+    UnknownKey first;
+    findUnknownKey(root, "", first);
+    if (first.key.empty()) return;
+    throw ToolError(EXIT_PROJECT, placeText(file, first.line, first.path) + ": unknown key" +
+                                      didYouMean(first.key, projectKeysOf(first.table)));
 }

@@ -51,3 +51,8 @@ private:
 };
 
 int nodeLine(const toml::node& node);
+
+// The first key in file order that no table of the project file may hold, as
+// an error naming its line and the nearest known key: read before any value,
+// so that a misspelt key is reported rather than the missing one it stands for.
+void checkProjectKeys(const toml::table& root, const std::string& file);

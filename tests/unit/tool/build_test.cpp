@@ -87,7 +87,7 @@ page_title_in_caption = true
 [remember]
 registry_root = "HKLM"
 registry_key = "Software\\Full"
-ini_file = "#Windows#\\full.ini"
+ini_file = "full.ini"
 ini_section = "Setup"
 ini_key = "Folder"
 [compression]

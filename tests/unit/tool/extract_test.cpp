@@ -11,8 +11,8 @@
 
 namespace {
 
-// An installer with one language whose single item carries `name` and `content`.
-Bytes installerWithItem(const std::string& name, const Bytes& content = {'p', 'w', 'n'}) {
+// An installer with one language whose items carry `names`, each with `content`.
+Bytes installerWithItems(const std::vector<std::string>& names, const Bytes& content = {'p', 'w', 'n'}) {
     PackageBuilder b;
     LanguageBlockSpec l;
     l.productName = "Evil";
@@ -20,14 +20,22 @@ Bytes installerWithItem(const std::string& name, const Bytes& content = {'p', 'w
     b.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(AppearanceSpec()));
     b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(l));
     DataStream d = b.addData(content);
-    ItemSpec it;
-    it.dataOffset = d.offset;
-    it.packedSize = d.packedSize;
-    it.fileSize = d.fileSize;
-    it.checksum = d.checksum;
-    it.strings = {name};
-    b.addRecord(RECORD_ITEM_LIST, buildItemList({it}));
+    std::vector<ItemSpec> items;
+    for (const std::string& name : names) {
+        ItemSpec it;
+        it.dataOffset = d.offset;
+        it.packedSize = d.packedSize;
+        it.fileSize = d.fileSize;
+        it.checksum = d.checksum;
+        it.strings = {name};
+        items.push_back(it);
+    }
+    b.addRecord(RECORD_ITEM_LIST, buildItemList(items));
     return b.finish(Bytes(2000, 0));
+}
+
+Bytes installerWithItem(const std::string& name, const Bytes& content = {'p', 'w', 'n'}) {
+    return installerWithItems({name}, content);
 }
 
 }  // namespace
@@ -130,4 +138,45 @@ TEST(Extract, SafePathsPass) {
         std::string why;
         EXPECT_TRUE(safeRelativePath(ok, why)) << ok << ": " << why;
     }
+}
+
+// Names the runtime refuses to install (format/install_names.h) fail verify,
+// each reported, and extract writes none of the package's items.
+TEST(Extract, NamesTheRuntimeRefusesFailVerifyAndAreNeverWritten) {
+    struct Case { const char* path; const char* says; };
+    const Case cases[] = {
+        {"CON.tx", "device name"},
+        {"sub\\nul", "device name"},
+        {"x.txt.", "ends in a dot or space"},
+        {"docs \\x.txt", "ends in a dot or space"},
+        {"a\x01" "b.txt", "control character"},
+        {"a\\\\b.txt", "empty folder level"},
+        {"q?.txt", "holds '?'"},
+        {"..\\x.t", "\"..\" component"},
+        {"C:x.tx", "names a drive"},
+        {"\\abs.txt", "starts with a backslash"},
+    };
+    for (const Case& c : cases) {
+        fs::path dir = scratchFolder() / "case";
+        writeBytes(dir / "setup.exe", installerWithItems({"ok.txt", c.path}));
+        RunResult v = runPavo("verify " + quoted(dir / "setup.exe"), dir);
+        EXPECT_EQ(EXIT_DAMAGED, v.code) << c.path << ": " << v.out;
+        EXPECT_NE(std::string::npos, v.out.find("item 1 (" + std::string(c.path) + "): the runtime refuses its name"))
+            << c.path << ": " << v.out;
+        EXPECT_NE(std::string::npos, v.out.find(c.says)) << c.path << ": " << v.out;
+        EXPECT_EQ(std::string::npos, v.out.find("item 0")) << c.path << ": " << v.out;
+        RunResult x = runPavo("extract " + quoted(dir / "setup.exe") + " " + quoted(dir / "target"), dir);
+        EXPECT_EQ(EXIT_UNSAFE_PATH, x.code) << c.path << ": " << x.err;
+        EXPECT_NE(std::string::npos, x.err.find(std::string("\"") + c.path + "\"")) << c.path << ": " << x.err;
+        EXPECT_TRUE(!fs::exists(dir / "target") || fs::is_empty(dir / "target")) << c.path;
+        fs::remove_all(dir);
+    }
+    // Two refused names: both reported at once.
+    fs::path dir = scratchFolder();
+    writeBytes(dir / "setup.exe", installerWithItems({"CON.tx", "ok.txt", "x.txt."}));
+    RunResult x = runPavo("extract " + quoted(dir / "setup.exe") + " " + quoted(dir / "target"), dir);
+    EXPECT_EQ(EXIT_UNSAFE_PATH, x.code) << x.err;
+    EXPECT_NE(std::string::npos, x.err.find("\"CON.tx\"")) << x.err;
+    EXPECT_NE(std::string::npos, x.err.find("\"x.txt.\"")) << x.err;
+    EXPECT_FALSE(fs::exists(dir / "target/ok.txt"));
 }

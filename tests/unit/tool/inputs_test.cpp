@@ -8,6 +8,7 @@
 #include "tool/defaults/ansi.h"
 #include "tool/build/glob.h"
 #include "tool/build/pe_version.h"
+#include "tool/platform/errors.h"
 #include "tool_test_support.h"
 
 TEST(Glob, MatchesLikeAShell) {
@@ -127,4 +128,37 @@ TEST(PeVersion, SurvivesHostileBytes) {
         readPeVersion(bad.data(), bad.size(), v);
     }
     SUCCEED();
+}
+
+// pavo new writes nothing through a link at the folder it is given or at a
+// name it writes, as a build writes no output through one; a real folder
+// gets a project that builds.
+TEST(NewProject, RefusesLinksAndWritesAProjectThatBuilds) {
+    struct LinkCase { const char* name; const char* link; bool folder; };
+    const LinkCase cases[] = {
+        {"the project folder", "proj", true},
+        {"the project file", "proj/pavo.toml", false},
+        {"the app folder", "proj/app", true},
+        {"the readme", "proj/app/readme.txt", false},
+    };
+    for (const LinkCase& c : cases) {
+        fs::path dir = scratchFolder() / "case";
+        fs::create_directories(dir / "elsewhere");
+        if (std::string(c.link) != "proj") fs::create_directories(dir / "proj/app");
+        if (std::string(c.link) == "proj/app") fs::remove(dir / "proj/app");
+        fs::path target = dir / "elsewhere" / (c.folder ? "" : "victim.txt");
+        if (c.folder) fs::create_directory_symlink(dir / "elsewhere", dir / c.link);
+        else fs::create_symlink(target, dir / c.link);   // dangling: a plain write would create the target
+        RunResult r = runPavo("new " + quoted(dir / "proj"), dir);
+        EXPECT_EQ(EXIT_OUTPUT, r.code) << c.name << ": " << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("is a symbolic link")) << c.name << ": " << r.err;
+        EXPECT_TRUE(fs::is_empty(dir / "elsewhere")) << c.name;
+        fs::remove_all(dir);
+    }
+    fs::path dir = scratchFolder();
+    ASSERT_EQ(EXIT_OK, runPavo("new " + quoted(dir / "Widget"), dir).code);
+    RunResult built = runPavo("build -q --no-uninstaller " + quoted(dir / "Widget/pavo.toml") + " --runtime " +
+                                  quoted(fakeRuntime(dir)), dir);
+    EXPECT_EQ(EXIT_OK, built.code) << built.err;
+    EXPECT_TRUE(fs::exists(dir / "Widget/setup.exe"));
 }

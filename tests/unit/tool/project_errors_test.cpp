@@ -5,6 +5,7 @@
 #include "tool/platform/errors.h"
 #include "tool/platform/file_util.h"
 #include "tool/build/pe_image.h"
+#include "tool/project/project.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -37,7 +38,22 @@ std::vector<BadProject> badProjects() {
          {"bad.toml:4", "product.colour", "unknown key"}},
         {"unknown nested key", "[product]\nname = \"P\"\n[appearance]\nmode = \"windowed\"\nwidht = 500\n", EXIT_PROJECT,
          {"bad.toml:5", "appearance.widht", "unknown key"}},
-        {"unknown table", "[product]\nname = \"P\"\n[produkt]\nname = \"Q\"\n", EXIT_PROJECT, {"bad.toml:3", "produkt"}},
+        {"unknown table", "[product]\nname = \"P\"\n[produkt]\nname = \"Q\"\n", EXIT_PROJECT,
+         {"bad.toml:3", "produkt", "did you mean 'product'?"}},
+        // The misspelt key, not the missing one it stands for, on the key's own line.
+        {"misspelt key beside a missing one", "[product]\nnmae = \"Demo\"\n", EXIT_PROJECT,
+         {"bad.toml:2: product.nmae: unknown key (did you mean 'name'?)"}},
+        {"misspelt key in an array of tables", "[product]\nname = \"P\"\n[[files]]\nsorce = \"a.txt\"\n", EXIT_PROJECT,
+         {"bad.toml:4: files[0].sorce: unknown key (did you mean 'source'?)"}},
+        {"unknown key far from any", "[product]\nname = \"P\"\nzebra = 1\n", EXIT_PROJECT,
+         {"bad.toml:3: product.zebra: unknown key"}},
+        {"backslash escape in a basic string", "[product]\nname = \"P\"\ndefault_directory = \"C:\\Program Files\\P\"\n",
+         EXIT_SYNTAX, {"bad.toml:3", "'\\P'", "write a backslash as \\\\", "literal 'single-quoted' string"}},
+        {"choices without empty entries", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\nkind = \"dekstop\"\n",
+         EXIT_PROJECT, {"bad.toml:5", "(one of: install, windows, shared, fonts, flat, desktop, temp, custom)",
+                        "did you mean 'desktop'?"}},
+        {"the unnamed kind", "[product]\nname = \"P\"\n[[files]]\nsource = \"a.txt\"\nkind = \"\"\n", EXIT_PROJECT,
+         {"bad.toml:5", "unknown value \"\""}},
         {"package id of one part", "[product]\nname = \"P\"\npackage_id = \"Pavo\"\n", EXIT_PROJECT,
          {"bad.toml:3", "product.package_id", "2 to 8 parts"}},
         {"package id with a space", "[product]\nname = \"P\"\npackage_id = \"My Co.App\"\n", EXIT_PROJECT,
@@ -114,6 +130,49 @@ std::vector<BadProject> badProjects() {
          "desktop_shortcut = { name = \"nul\" }\n", EXIT_PROJECT, {"bad.toml:5", "name", "nul.lnk", "device name"}},
         {"uninstaller outside the destination", "[product]\nname = \"P\"\n[uninstaller]\nname = \"..\\\\Uninstal.exe\"\n",
          EXIT_PROJECT, {"bad.toml:4", "uninstaller.name", "\"..\" component"}},
+        // Destinations the uninstaller could not remove, or that depend on where the setup runs.
+        {"destination a drive root", "[product]\nname = \"P\"\ndefault_directory = 'C:\\'\n", EXIT_PROJECT,
+         {"bad.toml:3", "product.default_directory", "root of a drive"}},
+        {"destination relative to the current folder", "[product]\nname = \"P\"\ndefault_directory = '..\\x'\n",
+         EXIT_PROJECT, {"bad.toml:3", "product.default_directory", "not a full path"}},
+        {"destination a device", "[product]\nname = \"P\"\ndefault_directory = '#Program Files#\\CON'\n", EXIT_PROJECT,
+         {"bad.toml:3", "product.default_directory", "device name"}},
+        {"destination a share root", "[product]\nname = \"P\"\ndefault_directory = '\\\\server\\share'\n", EXIT_PROJECT,
+         {"bad.toml:3", "product.default_directory", "root of a drive or share"}},
+        {"destination in the long-path form", "[product]\nname = \"P\"\ndefault_directory = '\\\\?\\C:\\qq'\n",
+         EXIT_PROJECT, {"bad.toml:3", "product.default_directory", "Windows reads it as \"C:\\qq\""}},
+        {"destination a device path", "[product]\nname = \"P\"\ndefault_directory = '\\\\.\\NUL'\n", EXIT_PROJECT,
+         {"bad.toml:3", "product.default_directory", "device or volume"}},
+        {"destination with an unknown variable", "[product]\nname = \"P\"\ndefault_directory = '#Temp#\\P'\n",
+         EXIT_PROJECT, {"bad.toml:3", "\"#Temp#\" is no folder"}},
+        {"a language's destination", "[product]\nname = \"P\"\n[[language]]\ndefault_directory = 'C:\\P.\\x\\..'\n",
+         EXIT_PROJECT, {"bad.toml:4", "language[0].default_directory", "Windows reads it as \"C:\\P\""}},
+        {"product name that is a device", "[product]\nname = \"aux\"\n", EXIT_PROJECT,
+         {"bad.toml:2", "product.name", "\"#Program Files#\\aux\" cannot be the destination"}},
+        {"icon outside the destination", "[product]\nname = \"P\"\nicon = '..\\..\\Windows\\notepad.exe'\n",
+         EXIT_PROJECT, {"bad.toml:3", "product.icon", "not a file below the destination", "\"..\" component"}},
+        {"icon on a drive", "[product]\nname = \"P\"\nicon = 'C:\\Windows\\notepad.exe,1'\n", EXIT_PROJECT,
+         {"bad.toml:3", "product.icon", "names a drive"}},
+        {"icon in a folder variable", "[product]\nname = \"P\"\nicon = '#Windows#\\notepad.exe'\n", EXIT_PROJECT,
+         {"bad.toml:3", "product.icon", "#windows#"}},
+        {"control character in the publisher", "[product]\nname = \"P\"\npublisher = \"Acme\\r\\nDisplayName\"\n",
+         EXIT_PROJECT, {"bad.toml:3", "product.publisher", "control character"}},
+        // INI places of the remembered folder: the product's own file only.
+        {"remembered in win.ini", "[product]\nname = \"P\"\n[remember]\nini_file = \"win.ini\"\nini_section = \"windows\"\n"
+         "ini_key = \"load\"\n", EXIT_PROJECT, {"bad.toml:4", "remember.ini_file", "\"win.ini\" is the system's"}},
+        {"remembered in a file leaving the Windows folder", "[product]\nname = \"P\"\n[remember]\n"
+         "ini_file = '..\\..\\..\\rel.ini'\nini_section = \"s\"\nini_key = \"k\"\n", EXIT_PROJECT,
+         {"bad.toml:4", "remember.ini_file", "not the product's own INI file"}},
+        {"remembered through a variable never expanded", "[product]\nname = \"P\"\n[remember]\n"
+         "ini_file = '#Windows#\\acme.ini'\nini_section = \"s\"\nini_key = \"k\"\n", EXIT_PROJECT,
+         {"bad.toml:4", "remember.ini_file", "does not expand"}},
+        {"remembered below the destination", "[product]\nname = \"P\"\n[remember]\n"
+         "ini_file = '#InstallDir#\\acme.ini'\nini_section = \"s\"\nini_key = \"k\"\n", EXIT_PROJECT,
+         {"bad.toml:4", "remember.ini_file", "never expands #InstallDir#"}},
+        {"remembered in a program", "[product]\nname = \"P\"\n[remember]\nini_file = \"notepad.exe\"\n"
+         "ini_section = \"s\"\nini_key = \"k\"\n", EXIT_PROJECT, {"bad.toml:4", "remember.ini_file", "\".ini\""}},
+        {"INI key that is two", "[product]\nname = \"P\"\n[remember]\nini_file = \"acme.ini\"\nini_section = \"s\"\n"
+         "ini_key = \"a=b\"\n", EXIT_PROJECT, {"bad.toml:6", "remember.ini_key", "'='"}},
         {"missing runtime", "[product]\nname = \"P\"\n[build]\nruntime = \"no-runtime.exe\"\n", EXIT_INPUT,
          {"bad.toml:4", "build.runtime", "not found"}},
     };
@@ -208,6 +267,48 @@ TEST(BadProjects, SharedRegistryKeysAreNeverRemovedNorWritten) {
     EXPECT_EQ(EXIT_PROJECT, r.code) << r.err;
     EXPECT_NE(std::string::npos, r.err.find("bad.toml:5: remember.registry_key")) << r.err;
     EXPECT_FALSE(fs::exists(dir / "setup.exe"));
+}
+
+// The forms a destination and an icon may take stay as written.
+TEST(GoodProjects, DestinationsAndIconsInEveryAcceptedForm) {
+    struct Case { const char* line; std::string directory, icon; };
+    const Case cases[] = {
+        {"default_directory = '#Program Files#\\Acme\\Widget'", "#Program Files#\\Acme\\Widget", ""},
+        {"default_directory = 'D:/Apps/Widget/'", "D:\\Apps\\Widget\\", ""},
+        // A folder below a share: the uninstaller removes installations there.
+        {"default_directory = '\\\\server\\share\\Widget'", "\\\\server\\share\\Widget", ""},
+        {"default_directory = '#Parent#'", "#Parent#", ""},
+        {"icon = 'bin/app.exe,2'", "#Program Files#\\P", "#InstallDir#\\bin\\app.exe,2"},
+        {"icon = '#InstallDir#\\app.exe'", "#Program Files#\\P", "#InstallDir#\\app.exe"},
+        {"publisher = 'Acme \u00c9ditions'", "#Program Files#\\P", ""},
+        {"[remember]\nini_file = 'Acme Widget.ini'\nini_section = 'Widget'\nini_key = 'Folder'", "#Program Files#\\P", ""},
+    };
+    for (const Case& c : cases) {
+        fs::path dir = scratchFolder();
+        writeFile(dir / "p.toml", std::string("[product]\nname = \"P\"\n") + c.line + "\n");
+        try {
+            Project p = readProject((dir / "p.toml").string());
+            EXPECT_EQ(c.directory, p.languages[0].block.defaultDirectory) << c.line;
+            EXPECT_EQ(c.icon, p.software.icon) << c.line;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.line << ": " << e.what();
+        }
+    }
+}
+
+// A first word that is no command is named, with the commands there are.
+TEST(BadProjects, AnUnknownCommandIsNamedWithTheCommands) {
+    fs::path dir = scratchFolder();
+    struct Case { const char* args; const char* says; };
+    const Case cases[] = {
+        {"biuld x", "pavo: unknown command 'biuld' (did you mean 'build'?); the commands are: build, inspect, verify"},
+        {"frobnicate", "pavo: unknown command 'frobnicate'; the commands are: build,"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = runPavo(c.args, dir);
+        EXPECT_EQ(EXIT_USAGE, r.code) << c.args << ": " << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.says)) << c.args << ": " << r.err;
+    }
 }
 
 TEST(BadProjects, UnwritableOutputIsAnOutputError) {

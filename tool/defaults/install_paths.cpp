@@ -1,5 +1,5 @@
 // Names the installation creates, explained; installed lengths, estimated.
-#include "tool/project/install_paths.h"
+#include "tool/defaults/install_paths.h"
 
 #include <string.h>
 
