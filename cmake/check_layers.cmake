@@ -1,10 +1,11 @@
 # Fails the build when a runtime folder includes a folder above it in the
-# layer order, when the uninstaller includes any runtime folder but base/, or
+# layer order, when it includes another folder's own_state.h (the writable
+# part of the installer state that folder owns), when the uninstaller includes any runtime folder but base/, or
 # when format/ includes anything of the programs. Run as cmake -DROOT=... -P.
 set(order base state text package uninstall_log engine wizard startup)
 set(errors "")
 
-function(check_file file allowed_rank)
+function(check_file file allowed_rank own_folder)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
@@ -16,6 +17,9 @@ function(check_file file allowed_rank)
         if(rank EQUAL -1 OR rank GREATER allowed_rank)
           set(bad yes)
         endif()
+      endif()
+      if(included MATCHES "/own_state\\.h$" AND NOT folder STREQUAL own_folder)
+        set(bad yes)
       endif()
     elseif(included MATCHES "^(tool|uninstaller|tests)/")
       set(bad yes)
@@ -32,7 +36,7 @@ foreach(folder ${order})
   list(FIND order ${folder} rank)
   file(GLOB_RECURSE sources ${ROOT}/runtime/${folder}/*.cpp ${ROOT}/runtime/${folder}/*.h)
   foreach(f ${sources})
-    check_file(${f} ${rank})
+    check_file(${f} ${rank} ${folder})
   endforeach()
 endforeach()
 
@@ -60,5 +64,5 @@ foreach(f ${sources})
 endforeach()
 
 if(errors)
-  message(FATAL_ERROR "Layer order broken (base < state < text < package < uninstall_log < engine < wizard < startup):${errors}")
+  message(FATAL_ERROR "Layer order broken (base < state < text < package < uninstall_log < engine < wizard < startup; own_state.h in its own folder only):${errors}")
 endif()

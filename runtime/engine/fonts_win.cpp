@@ -19,7 +19,7 @@ int readAt(void* context, uint32_t offset, uint8_t* buffer, uint32_t n) {
 }
 
 const char* fontsKey() {
-    return state.isWindowsNT ? "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"
+    return startupState().isWindowsNT ? "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"
                              : "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
 }
 

@@ -7,6 +7,7 @@
 #include "runtime/base/bounded_text.h"
 #include "runtime/engine/deferred_replace_win.h"
 #include "runtime/engine/engine.h"
+#include "runtime/engine/own_state.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void undo(Entry* e) {
         if (e->detail & JOURNAL_FONT) installFont(path);
         if (e->detail & JOURNAL_SELF_REGISTER) {
             // The old version unregistered itself before it was replaced.
-            copyTruncated(state.workPath, WORK_PATH_CAPACITY, path);
+            copyTruncated(startupState().workPath, WORK_PATH_CAPACITY, path);
             callRegistrationEntry(1);
         }
     }
@@ -66,7 +67,7 @@ void endJournal(bool keep) {
         UINT n = GetWindowsDirectoryA(windows, PATH_CAPACITY);
         if (n > 0 && n < PATH_CAPACITY) SetCurrentDirectoryA(windows);
         // Every replacement left for the restart is cancelled with its temporary file.
-        state.restartRequired = false;
+        ownOutcome().restartRequired = false;
     }
     while (Entry* e = newest) {
         newest = e->previous;

@@ -33,34 +33,34 @@ bool installedHere(const uint8_t* item) {
 // workPath = the item's desktop shortcut as the shell saved it; false for none.
 bool desktopShortcutPath(const uint8_t* item) {
     const char* name = itemString(item, ITEM_DESKTOP_SHORTCUT_NAME);
-    if (!name[0] || !desktopFolder(item, state.workPath)) return false;
-    appendBackslash(state.workPath, WORK_PATH_CAPACITY);
-    return appendText(state.workPath, WORK_PATH_CAPACITY, name);
+    if (!name[0] || !desktopFolder(item, startupState().workPath)) return false;
+    appendBackslash(startupState().workPath, WORK_PATH_CAPACITY);
+    return appendText(startupState().workPath, WORK_PATH_CAPACITY, name);
 }
 
 }  // namespace
 
 HANDLE writeInstalledFilesSection() {
     uint32_t start = 0;
-    HANDLE file = openLogForAppend(state.uninstallerPath, &start);
+    HANDLE file = openLogForAppend(startupState().uninstallerPath, &start);
     if (file == INVALID_HANDLE_VALUE) return file;
-    appendBackslash(state.destinationDir, PATH_CAPACITY);
+    appendBackslash(startupState().destinationDir, PATH_CAPACITY);
     writeU32(file, 0);
     uint32_t count = 0;
     const uint8_t* end = itemListEnd();
     const uint8_t* entry = firstItem();
-    for (uint32_t i = 0; i < state.currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
+    for (uint32_t i = 0; i < packageState().currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
         resolveDestination(entry);
-        if (!state.workPath[0]) continue;
+        if (!startupState().workPath[0]) continue;
         if (itemFlags(entry) & ITEM_FOLDER) {
-            writeFileRecord(file, state.workPath, state.destinationDir, 0);
+            writeFileRecord(file, startupState().workPath, startupState().destinationDir, 0);
             ++count;
         } else if (installedHere(entry)) {
-            writeFileRecord(file, state.workPath, state.destinationDir, logAttributes(entry));
+            writeFileRecord(file, startupState().workPath, startupState().destinationDir, logAttributes(entry));
             ++count;
         }
         if (desktopShortcutPath(entry)) {
-            writeFileRecord(file, state.workPath, state.destinationDir, 0);
+            writeFileRecord(file, startupState().workPath, startupState().destinationDir, 0);
             ++count;
         }
     }
@@ -73,12 +73,12 @@ HANDLE writeInstalledFilesSection() {
 }
 
 void writeLogEndSection(HANDLE file) {
-    int language = state.currentLanguage;
+    int language = packageState().currentLanguage;
     const uint8_t* list = nullptr;
     uint32_t size = 0;
     if (language >= 0 && language < MAX_LANGUAGES) {
-        list = state.registryLists[language];
-        size = state.registryListSizes[language];
+        list = packageState().registryLists[language];
+        size = packageState().registryListSizes[language];
     }
-    writeLogEnd(file, list, size, state.uninstallerPath);
+    writeLogEnd(file, list, size, startupState().uninstallerPath);
 }

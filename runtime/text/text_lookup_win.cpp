@@ -4,6 +4,6 @@
 #include "runtime/state/installer_state.h"
 
 const char* getText(unsigned group, unsigned index) {
-    if (!state.currentLanguageBlock) return emptyText;
-    return getBlockText(state.currentLanguageBlock, group, index);
+    if (!packageState().currentLanguageBlock) return emptyText;
+    return getBlockText(packageState().currentLanguageBlock, group, index);
 }

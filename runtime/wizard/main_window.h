@@ -9,3 +9,5 @@ bool registerMainClass();
 // The main window and the wizard frame in or over it, shown; false (nothing
 // left behind) when either cannot be created.
 bool createMainWindow();
+// Destroys the main window and answers its last messages.
+void closeMainWindow();

@@ -53,7 +53,12 @@ void jumpToPage(int pageType);
 // A confirmed cancel of the running installation: the page ends with Exit,
 // the reader is closed, the run counts as cancelled (code 15 unless it had
 // already failed or completed).
-void cancelInstallation();
+void stopInstallation();
+// The page has ended with Exit: the installation hosts' answer to a cancel.
+bool exitPressed();
+// The command line's answer to launching at the end, which the finish page's
+// box shows and the user may change.
+void offerLaunchAtEnd(bool launch);
 
 // ---- Frame, panels and controls ----------------------------------------------
 // The fallback of every page procedure; builds, colours and places the page

@@ -13,13 +13,10 @@ struct WizardState {
     HBRUSH headerBrush, sideBrush, barBrush, pageBrush, boxBrush;
     POINT screenCentre;
     uint32_t buttonMask;
-    // Finalisation ran after a run without failure or cancel: a later Exit
-    // is no longer a cancelled installation.
-    bool installCompleted;
 };
 extern WizardState wizard;
 
-inline uint32_t lookU32(size_t field) { return getU32(state.appearanceBlockData + field); }
+inline uint32_t lookU32(size_t field) { return getU32(packageState().appearanceBlockData + field); }
 inline bool fullScreen() { return lookU32(appearance::FLAGS) & appearance::FLAG_FULL_SCREEN; }
 inline uint32_t layoutU32(size_t field) { return getU32(currentLayout() + field); }
 

@@ -11,6 +11,7 @@
 #include "runtime/base/buffers.h"
 #include "runtime/package/loader.h"
 #include "runtime/state/installer_state.h"
+#include "tests/support/installer_state_reset.h"
 #include "tests/support/files.h"
 #include "tests/support/system_folders.h"
 
@@ -22,13 +23,13 @@ protected:
     std::string folder;
 
     void SetUp() override {
-        state = InstallerState();
-        state.currentLanguage = -1;
-        state.launchAtEnd = true;
-        state.previewPage = NO_PREVIEW_PAGE;
-        state.volumeHandle = INVALID_HANDLE_VALUE;
+        resetInstallerState();
+        ownPackage().currentLanguage = -1;
+        ownWizard().launchAtEnd = true;
+        ownPackage().previewPage = NO_PREVIEW_PAGE;
+        ownVolume().volumeHandle = INVALID_HANDLE_VALUE;
         for (char** buffer : buffers()) {
-            size_t size = buffer == &state.workPath ? WORK_PATH_CAPACITY : PATH_CAPACITY;
+            size_t size = buffer == &ownStartup().workPath ? WORK_PATH_CAPACITY : PATH_CAPACITY;
             ASSERT_TRUE(allocateZeroed(size, buffer));
         }
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -40,10 +41,10 @@ protected:
     }
 
     void TearDown() override {
-        if (state.volumeHandle != INVALID_HANDLE_VALUE) CloseHandle(state.volumeHandle);
+        if (ownVolume().volumeHandle != INVALID_HANDLE_VALUE) CloseHandle(ownVolume().volumeHandle);
         freePackageData();
         for (char** buffer : buffers()) releaseBuffer(buffer);
-        state = InstallerState();
+        resetInstallerState();
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
         SetCurrentDirectoryA(temp);   // resolveDefaultDirectory may have entered the folder
@@ -56,14 +57,14 @@ protected:
     std::string writePackage(const Bytes& bytes, const std::string& name = "SETUP.EXE") {
         std::string file = path(name);
         writeFile(file, bytes);
-        lstrcpynA(state.packagePath, file.c_str(), PATH_CAPACITY);
+        lstrcpynA(ownStartup().packagePath, file.c_str(), PATH_CAPACITY);
         return file;
     }
 
 private:
     static std::vector<char**> buffers() {
-        return {&state.packagePath, &state.volumePath, &state.destinationDir, &state.workPath,
-                &state.scratchPath, &state.errorFileName, &state.uninstallerPath};
+        return {&ownStartup().packagePath, &ownStartup().volumePath, &ownStartup().destinationDir, &ownStartup().workPath,
+                &ownStartup().scratchPath, &ownStartup().errorFileName, &ownStartup().uninstallerPath};
     }
 };
 

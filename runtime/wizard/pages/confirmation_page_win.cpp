@@ -21,10 +21,10 @@ INT_PTR onInit(HWND page, WPARAM wParam, LPARAM lParam) {
     // Formatted anew on every visit: Back may have changed the folder.
     char* text = nullptr;
     if (allocateZeroed(CONFIRMATION_CAPACITY, &text)) {
-        stripBackslash(state.destinationDir);
+        stripBackslash(startupState().destinationDir);
         substitutePlaceholder(text, CONFIRMATION_CAPACITY, getText(GROUP_CONFIRMATION, CONFIRMATION_DESTINATION),
-                              "%s", state.destinationDir);
-        appendBackslash(state.destinationDir, PATH_CAPACITY);
+                              "%s", startupState().destinationDir);
+        appendBackslash(startupState().destinationDir, PATH_CAPACITY);
         renderInto(page, ID_BODY_SECOND, text);
         releaseBuffer(&text);
     }
@@ -34,7 +34,7 @@ INT_PTR onInit(HWND page, WPARAM wParam, LPARAM lParam) {
 
 INT_PTR onStart(HWND page) {
     const char* question = getText(GROUP_MESSAGES, MSG_OVERWRITE_PROTECTED);
-    if (state.readOnlyTargetFound && question[0] && showMessage(question, MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (engineState().readOnlyTargetFound && question[0] && showMessage(question, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return markHandled(page);
     return FALSE;
 }
