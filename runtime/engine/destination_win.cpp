@@ -1,12 +1,14 @@
 // Destination resolution, the lock probe, validation of the destination
 // folder, folder chains and the free-space check.
+#include "runtime/engine/destination_win.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
 #include "format/install_names.h"
 #include "format/records.h"
 #include "runtime/base/buffers.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/journal_win.h"
 #include "runtime/engine/free_space.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/base/path_logic.h"

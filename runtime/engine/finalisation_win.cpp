@@ -1,13 +1,18 @@
 // The end of the install loop: the uninstall log and the program-group
 // shortcuts, the uninstall entry, the remembered installation folder,
 // self-registration, and the end-of-installation launch group.
+#include "runtime/engine/finalisation_win.h"
+
 #include <windows.h>
 #include <string.h>
 
 #include "format/byte_order.h"
 #include "format/language_block.h"
 #include "runtime/base/buffers.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
+#include "runtime/engine/install_item_win.h"
+#include "runtime/engine/launcher_win.h"
+#include "runtime/engine/shortcuts_win.h"
 #include "runtime/engine/finish_text.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/base/path_logic.h"

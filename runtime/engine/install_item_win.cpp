@@ -1,10 +1,15 @@
 // File installation, one item per call: each file is decoded into a ".$$A"
 // file beside its destination, checked, and only then put in place.
+#include "runtime/engine/install_item_win.h"
+
 #include <windows.h>
 
 #include "format/byte_order.h"
 #include "runtime/base/buffers.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
+#include "runtime/engine/fonts_win.h"
+#include "runtime/engine/journal_win.h"
+#include "runtime/engine/shortcuts_win.h"
 #include "runtime/engine/install_loop_win.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/base/path_logic.h"

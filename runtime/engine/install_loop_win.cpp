@@ -2,7 +2,11 @@
 #include "runtime/engine/install_loop_win.h"
 
 #include "runtime/base/message_pump_win.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
+#include "runtime/engine/finalisation_win.h"
+#include "runtime/engine/install_item_win.h"
+#include "runtime/engine/journal_win.h"
+#include "runtime/engine/preparation_win.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/package/language.h"
 #include "runtime/package/volume_reader_win.h"

@@ -1,12 +1,15 @@
 // The installation's journal: what this run changed, undone in reverse order
 // when the installation fails or is cancelled, kept when it finishes.
+#include "runtime/engine/journal_win.h"
+
 #include <windows.h>
 #include <string.h>
 
 #include "runtime/base/buffers.h"
 #include "runtime/base/bounded_text.h"
 #include "runtime/engine/deferred_replace_win.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/fonts_win.h"
+#include "runtime/engine/install_item_win.h"
 #include "runtime/engine/own_state.h"
 
 namespace {

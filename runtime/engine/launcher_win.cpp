@@ -1,11 +1,13 @@
 // Starting the programs and opening the documents of a launch group, with and
 // without waiting, and documents through their association.
+#include "runtime/engine/launcher_win.h"
+
 #include <windows.h>
 #include <shellapi.h>
 #include <string.h>
 
 #include "runtime/base/buffers.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
 #include "runtime/engine/finish_text.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/base/path_logic.h"

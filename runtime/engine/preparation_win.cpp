@@ -1,11 +1,13 @@
 // Installation preparation: the destination checked once more, the copy
 // decision for every file item, and the package opened at its data area.
+#include "runtime/engine/preparation_win.h"
+
 #include <windows.h>
 #include <string.h>
 
 #include "format/byte_order.h"
 #include "runtime/base/buffers.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/base/path_logic.h"
 #include "runtime/engine/version_library_win.h"

@@ -7,7 +7,7 @@
 
 #include "runtime/base/bounded_text.h"
 #include "runtime/base/file_ops_win.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/text/message_box.h"
 #include "runtime/engine/own_state.h"

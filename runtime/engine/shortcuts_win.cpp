@@ -1,9 +1,12 @@
 // Desktop and program-group shortcuts through the shell's link object.
+#include "runtime/engine/shortcuts_win.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
 #include "format/install_names.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
+#include "runtime/engine/journal_win.h"
 #include "runtime/engine/finish_text.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/base/path_logic.h"

@@ -4,7 +4,9 @@
 
 #include "runtime/base/program_arguments.h"
 #include "format/byte_order.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
+#include "runtime/engine/journal_win.h"
+#include "runtime/engine/launcher_win.h"
 #include "runtime/engine/finish_text.h"
 #include "runtime/base/path_logic.h"
 #include "runtime/package/language.h"

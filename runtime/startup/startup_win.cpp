@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 #include "runtime/base/buffers.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/launcher_win.h"
 #include "runtime/package/loader.h"
 #include "runtime/package/path_variables.h"
 #include "runtime/package/volume_reader_win.h"

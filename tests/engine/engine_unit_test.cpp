@@ -11,7 +11,10 @@
 
 #include "format/checksum.h"
 #include "format/writer/package_writer.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
+#include "runtime/engine/fonts_win.h"
+#include "runtime/engine/install_item_win.h"
+#include "runtime/engine/preparation_win.h"
 #include "runtime/base/font_name.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/package/volume_reader_win.h"

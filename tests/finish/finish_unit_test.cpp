@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "runtime/engine/engine.h"
+#include "runtime/engine/shortcuts_win.h"
 #include "runtime/engine/run_once_win.h"
 #include "runtime/startup/relaunch_win.h"
 #include "tests/finish/finish_support.h"

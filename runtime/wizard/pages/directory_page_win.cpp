@@ -5,7 +5,7 @@
 #include <shlobj.h>
 
 #include "runtime/base/bounded_text.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
 #include "runtime/engine/free_space.h"
 #include "runtime/engine/install_loop_win.h"
 #include "runtime/engine/item_list.h"

@@ -5,7 +5,8 @@
 
 #include "runtime/base/bounded_text.h"
 #include "runtime/base/buffers.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
+#include "runtime/engine/launcher_win.h"
 #include "runtime/engine/install_loop_win.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/package/language.h"
