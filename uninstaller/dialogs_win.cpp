@@ -6,7 +6,7 @@
 #include "runtime/base/bounded_text.h"
 #include "runtime/base/message_pump_win.h"
 #include "uninstaller/resources/resource_ids.h"
-#include "uninstaller/uninstaller.h"
+#include "uninstaller/uninstaller_win.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "format/protected_keys.h"
 #include "runtime/base/font_name.h"
-#include "uninstaller/uninstaller.h"
+#include "uninstaller/uninstaller_win.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "uninstaller/uninstaller.h"
+#include "uninstaller/uninstaller_win.h"
 
 #include "runtime/base/bounded_text.h"
 

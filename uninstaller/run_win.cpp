@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "uninstaller/uninstaller.h"
+#include "uninstaller/uninstaller_win.h"
 
 Uninstaller uninstaller;
 

@@ -5,7 +5,7 @@
 #include "runtime/base/wininit_text.h"
 
 #include "runtime/base/bounded_text.h"
-#include "uninstaller/uninstaller.h"
+#include "uninstaller/uninstaller_win.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runtime/base/path_logic.h"
 #include "runtime/base/wininit_text.h"
 #include "runtime/base/file_ops_win.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "runtime/engine/version_library_win.h"
 #include "runtime/base/file_ops_win.h"
 #include "runtime/package/language.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 #include "runtime/engine/own_state.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 
 // Named results of the checks.
 enum DestinationCheck { DESTINATION_OK = 0, DESTINATION_DECLINED = -1, DESTINATION_INVALID = MSG_INVALID_DIRECTORY };

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 
 // Closes the package reader; after a successful installation writes the log and
 // the program-group shortcuts, the uninstall entry, the installation folder,

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 
 void readFontName(const char* path, char* name);
 void installFont(const char* path);

@@ -19,7 +19,7 @@
 #include "runtime/package/stream_decoder_win.h"
 #include "runtime/package/volume_reader_win.h"
 #include "runtime/engine/deferred_replace_win.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 #include "runtime/base/bounded_text.h"
 #include "runtime/engine/own_state.h"
 

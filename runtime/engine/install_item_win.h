@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 
 // Named results of the engine's steps.
 enum InstallStep { INSTALL_STEP_STOP = 0, INSTALL_STEP_DONE = 1 };

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 
 // What this run changed, so that a failed or cancelled installation leaves
 // nothing behind: folders and files it made, files it replaced (the old one

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 
 enum LaunchSelection { LAUNCH_ALL = 0, LAUNCH_PROGRAMS = 1, LAUNCH_DOCUMENTS = 2 };
 enum LaunchPhase { LAUNCH_INSTALLING = 0, LAUNCH_AFTER_RESTART = 1 };

@@ -1,7 +1,7 @@
 // The engine's writable parts of the installer state: the run's outcome and
 // its own working state. No other folder includes it.
 #pragma once
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 
 struct EngineOwner {
     static constexpr RunOutcome& outcome() { return InstallerState::outcome_; }

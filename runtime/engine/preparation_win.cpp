@@ -14,7 +14,7 @@
 #include "runtime/base/file_ops_win.h"
 #include "runtime/package/language.h"
 #include "runtime/package/volume_reader_win.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 #include "runtime/base/bounded_text.h"
 #include "runtime/engine/own_state.h"
 

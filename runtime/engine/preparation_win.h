@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 
 // 1 when the installation runs (installRunning set), 0 with installResult set.
 int prepareInstallation();

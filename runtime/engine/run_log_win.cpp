@@ -9,7 +9,7 @@
 #include "runtime/base/file_ops_win.h"
 #include "runtime/engine/destination_win.h"
 #include "runtime/engine/item_list.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 #include "runtime/engine/own_state.h"
 
 namespace {

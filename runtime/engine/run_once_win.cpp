@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "runtime/engine/finish_text.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 #include "runtime/engine/own_state.h"
 
 namespace {

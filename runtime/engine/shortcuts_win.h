@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <stdint.h>
 
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 
 // A special folder's path into out (260); false when the shell cannot give it.
 bool shellFolder(int csidl, char* out);

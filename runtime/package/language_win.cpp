@@ -12,7 +12,7 @@
 #include "format/records.h"
 #include "runtime/base/registry_root_win.h"
 #include "runtime/package/path_variables.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 #include "runtime/package/own_state.h"
 
 void selectLanguage(int language) {

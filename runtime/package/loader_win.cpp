@@ -1,6 +1,6 @@
 // The record loader. Every decoded record passes its check before anything
 // reads it; offsets stay offsets, so a damaged package can never aim a pointer.
-#include "runtime/package/loader.h"
+#include "runtime/package/loader_win.h"
 
 #include "runtime/base/bounded_text.h"
 
@@ -10,9 +10,9 @@
 #include "runtime/base/file_ops_win.h"
 #include "runtime/package/language.h"
 #include "runtime/package/stream_decoder_win.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 #include "runtime/package/own_state.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
 // The package layer's writable parts of the installer state: the loader's
 // results and the volume cursor. No other folder includes it.
 #pragma once
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 
 struct PackageOwner {
     static constexpr PackagePart& package() { return InstallerState::package_; }

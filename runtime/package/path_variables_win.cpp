@@ -6,7 +6,7 @@
 
 #include "runtime/base/buffers.h"
 #include "runtime/package/path_variables.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 #include "runtime/base/bounded_text.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "runtime/base/file_ops_win.h"
 #include "runtime/package/stream_decoder.h"
 #include "runtime/package/volume_reader_win.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 #include "runtime/package/own_state.h"
 
 namespace {

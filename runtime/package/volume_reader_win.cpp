@@ -7,9 +7,9 @@
 #include "runtime/base/message_pump_win.h"
 #include "runtime/package/language.h"
 #include "runtime/package/volume_name.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 #include "runtime/package/own_state.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 #include "runtime/base/bounded_text.h"
 
 // Only a temporary copy asks for the next disk, and never in a silent run,

@@ -11,9 +11,9 @@
 #include "runtime/base/path_logic.h"
 #include "runtime/package/path_variables.h"
 #include "runtime/base/file_ops_win.h"
-#include "runtime/package/loader.h"
+#include "runtime/package/loader_win.h"
 #include "runtime/engine/run_once_win.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 #include "runtime/startup/own_state.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // Single-instance probe, platform detection, libraries and path buffers.
-#include "runtime/startup/startup.h"
+#include "runtime/startup/startup_win.h"
 #include <commctrl.h>
 #include <ole2.h>
 #include "runtime/base/buffers.h"
 #include "runtime/engine/launcher_win.h"
-#include "runtime/package/loader.h"
+#include "runtime/package/loader_win.h"
 #include "runtime/package/path_variables.h"
 #include "runtime/package/volume_reader_win.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 #include "runtime/startup/own_state.h"
 #include "runtime/text/markup_win.h"
-#include "runtime/wizard/wizard.h"
+#include "runtime/wizard/wizard_win.h"
 
 static bool bringOtherInstanceForward() {
     HWND other = FindWindowA(MAIN_WINDOW_CLASS, nullptr);

@@ -1,5 +1,5 @@
 // The one instance of each part of the installer state.
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 
 StartupPart InstallerState::startup_;
 PackagePart InstallerState::package_;

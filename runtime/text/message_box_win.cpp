@@ -1,10 +1,10 @@
 // The message boxes and the restart prompt; every text comes from the package.
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 
 #include "format/records.h"
 #include "runtime/text/text_lookup.h"
 #include "runtime/resources/resource_ids.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 #include "runtime/base/bounded_text.h"
 #include "runtime/text/markup_win.h"
 

@@ -4,7 +4,7 @@
 #include <richedit.h>
 
 #include "runtime/text/markup_win.h"
-#include "runtime/wizard/wizard_state.h"
+#include "runtime/wizard/wizard_state_win.h"
 #include "runtime/wizard/own_state.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "runtime/package/language.h"
 #include "runtime/resources/resource_ids.h"
 #include "runtime/text/markup_win.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 #include "runtime/engine/install_loop_win.h"
-#include "runtime/wizard/wizard_state.h"
+#include "runtime/wizard/wizard_state_win.h"
 #include "runtime/wizard/own_state.h"
 
 WizardState wizard;

@@ -10,8 +10,8 @@
 #include "runtime/package/volume_reader_win.h"
 #include "runtime/resources/resource_ids.h"
 #include "runtime/text/markup_win.h"
-#include "runtime/wizard/pages/pages.h"
-#include "runtime/wizard/wizard_state.h"
+#include "runtime/wizard/pages/pages_win.h"
+#include "runtime/wizard/wizard_state_win.h"
 #include "runtime/wizard/own_state.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "runtime/engine/own_state.h"
 #include "runtime/package/own_state.h"
 #include "runtime/startup/own_state.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 #include "runtime/wizard/own_state.h"
 
 struct StateReset {

@@ -7,7 +7,7 @@
 #include "format/byte_order.h"
 #include "runtime/base/file_ops_win.h"
 #include "runtime/package/language.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 
 namespace {
 

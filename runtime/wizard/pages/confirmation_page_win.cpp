@@ -6,11 +6,11 @@
 #include "runtime/base/buffers.h"
 #include "runtime/package/language.h"
 #include "runtime/package/path_variables.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 #include "runtime/wizard/pages/page_common_win.h"
-#include "runtime/state/installer_state.h"
-#include "runtime/wizard/pages/pages.h"
-#include "runtime/wizard/wizard.h"
+#include "runtime/state/installer_state_win.h"
+#include "runtime/wizard/pages/pages_win.h"
+#include "runtime/wizard/wizard_win.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "runtime/engine/item_list.h"
 #include "runtime/package/language.h"
 #include "runtime/package/path_variables.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 #include "runtime/wizard/pages/page_common_win.h"
 #include "runtime/wizard/pages/page_logic.h"
-#include "runtime/wizard/pages/pages.h"
-#include "runtime/wizard/wizard.h"
+#include "runtime/wizard/pages/pages_win.h"
+#include "runtime/wizard/wizard_win.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "runtime/base/bounded_text.h"
 #include "runtime/engine/install_loop_win.h"
 #include "runtime/package/language.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 #include "runtime/wizard/pages/page_common_win.h"
 #include "runtime/wizard/pages/page_logic.h"
-#include "runtime/state/installer_state.h"
-#include "runtime/wizard/pages/pages.h"
-#include "runtime/wizard/wizard.h"
+#include "runtime/state/installer_state_win.h"
+#include "runtime/wizard/pages/pages_win.h"
+#include "runtime/wizard/wizard_win.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <stdint.h>
 
 #include "format/byte_order.h"
-#include "runtime/state/installer_state.h"
-#include "runtime/wizard/wizard.h"
+#include "runtime/state/installer_state_win.h"
+#include "runtime/wizard/wizard_win.h"
 
 struct WizardState {
     HWND headerPanel, sidePanel, buttonBar, pageDialog, keyboardPage;
