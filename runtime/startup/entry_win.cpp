@@ -21,7 +21,7 @@
 #include "runtime/engine/install_loop_win.h"
 #include "runtime/engine/run_log_win.h"
 #include "runtime/text/message_box_win.h"
-#include "runtime/wizard/main_window.h"
+#include "runtime/wizard/main_window_win.h"
 #include "runtime/wizard/wizard_win.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "runtime/package/language.h"
 #include "runtime/resources/resource_ids.h"
 #include "runtime/text/markup_win.h"
-#include "runtime/wizard/main_window.h"
+#include "runtime/wizard/main_window_win.h"
 #include "runtime/wizard/wizard_state_win.h"
 #include "runtime/wizard/own_state.h"
 
