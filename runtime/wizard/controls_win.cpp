@@ -1,9 +1,12 @@
 // The controls the wizard builds from layouts, the rich-text behaviour, and
 // the common procedure of every page.
+#include "runtime/wizard/controls_win.h"
+
 #include <windows.h>
 #include <richedit.h>
 
 #include "runtime/text/markup_win.h"
+#include "runtime/wizard/frame_win.h"
 #include "runtime/wizard/wizard_state_win.h"
 #include "runtime/wizard/own_state.h"
 

@@ -1,5 +1,7 @@
 // The wizard's frame dialog with its header, side and button panels: their
 // sizes, colours, images and etched lines, and the routing of the buttons.
+#include "runtime/wizard/frame_win.h"
+
 #include <windows.h>
 
 #include "runtime/package/language.h"
@@ -7,7 +9,11 @@
 #include "runtime/text/markup_win.h"
 #include "runtime/text/message_box_win.h"
 #include "runtime/engine/install_loop_win.h"
+#include "runtime/wizard/controls_win.h"
+#include "runtime/wizard/main_window_win.h"
+#include "runtime/wizard/sequence_win.h"
 #include "runtime/wizard/wizard_state_win.h"
+#include "runtime/wizard/wizard_win.h"
 #include "runtime/wizard/own_state.h"
 
 WizardState wizard;

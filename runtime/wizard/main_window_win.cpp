@@ -1,13 +1,16 @@
 // The installer's main window: its class, windowed and full-screen creation,
 // the background (colour or gradient, bitmap, shadowed title) drawn off
 // screen, and the palettes of 8-bit displays.
+#include "runtime/wizard/main_window_win.h"
+
 #include <windows.h>
 
 #include "format/record_checks.h"
 #include "runtime/package/language.h"
 #include "runtime/resources/resource_ids.h"
 #include "runtime/text/markup_win.h"
-#include "runtime/wizard/main_window_win.h"
+#include "runtime/wizard/controls_win.h"
+#include "runtime/wizard/frame_win.h"
 #include "runtime/wizard/wizard_state_win.h"
 #include "runtime/wizard/own_state.h"
 

@@ -1,6 +1,8 @@
 // The wizard's sequence: the page order, hosting one page at a time in the
 // frame, the modal loop that also advances the installation, and the page
 // protocol's helpers.
+#include "runtime/wizard/sequence_win.h"
+
 #include <windows.h>
 
 #include "runtime/base/buffers.h"
@@ -10,8 +12,11 @@
 #include "runtime/package/volume_reader_win.h"
 #include "runtime/resources/resource_ids.h"
 #include "runtime/text/markup_win.h"
+#include "runtime/wizard/controls_win.h"
+#include "runtime/wizard/frame_win.h"
 #include "runtime/wizard/pages/pages_win.h"
 #include "runtime/wizard/wizard_state_win.h"
+#include "runtime/wizard/wizard_win.h"
 #include "runtime/wizard/own_state.h"
 
 namespace {

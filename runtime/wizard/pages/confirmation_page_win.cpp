@@ -9,7 +9,9 @@
 #include "runtime/text/message_box_win.h"
 #include "runtime/wizard/pages/page_common_win.h"
 #include "runtime/state/installer_state_win.h"
+#include "runtime/wizard/controls_win.h"
 #include "runtime/wizard/pages/pages_win.h"
+#include "runtime/wizard/sequence_win.h"
 #include "runtime/wizard/wizard_win.h"
 
 namespace {

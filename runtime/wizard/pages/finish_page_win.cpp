@@ -13,7 +13,10 @@
 #include "runtime/text/message_box_win.h"
 #include "runtime/wizard/pages/page_common_win.h"
 #include "runtime/wizard/pages/page_logic.h"
+#include "runtime/wizard/controls_win.h"
 #include "runtime/wizard/pages/pages_win.h"
+#include "runtime/wizard/sequence_win.h"
+#include "runtime/wizard/wizard_state_win.h"
 #include "runtime/wizard/wizard_win.h"
 #include "runtime/wizard/own_state.h"
 

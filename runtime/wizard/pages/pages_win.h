@@ -18,3 +18,6 @@ void showDiskSpace(HWND page);
 // The system's folder browser from the folder in path (260 bytes), which
 // receives the chosen folder: 1 when one with a path was chosen, else 0.
 int browseForFolder(HWND owner, char* path);
+// The command line's answer to launching at the end, which the finish page's
+// box shows and the user may change.
+void offerLaunchAtEnd(bool launch);

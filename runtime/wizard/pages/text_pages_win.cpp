@@ -4,8 +4,11 @@
 
 #include "runtime/package/language.h"
 #include "runtime/wizard/pages/page_common_win.h"
+#include "runtime/wizard/controls_win.h"
 #include "runtime/wizard/pages/pages_win.h"
+#include "runtime/wizard/sequence_win.h"
 #include "runtime/wizard/wizard_state_win.h"
+#include "runtime/wizard/wizard_win.h"
 
 INT_PTR CALLBACK welcomePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) return initPage(page, wParam, lParam, BUTTON_NEXT | BUTTON_EXIT, BUTTON_NEXT);
