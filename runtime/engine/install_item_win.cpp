@@ -233,10 +233,10 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
 
     if (uninstaller) {
         int written = writeExact(*temp, packageState().uninstallerImage, packageState().uninstallerImageSize);
-        if (written != 0) {
+        if (written != WRITE_DONE) {
             DWORD error = GetLastError();
-            bool full = written == 3 || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
-            fail(full ? 20 : 19, startupState().workPath);
+            bool full = written == WRITE_SHORT || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+            fail(full ? MSG_DISK_FULL : MSG_CANNOT_WRITE, startupState().workPath);
             return STEP_STOP;
         }
         if (decodeInto(*temp, item, nullptr, nullptr) != STEP_DONE) return STEP_STOP;
