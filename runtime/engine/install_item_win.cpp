@@ -20,6 +20,7 @@
 #include "runtime/package/volume_reader_win.h"
 #include "runtime/engine/deferred_replace_win.h"
 #include "runtime/text/message_box_win.h"
+#include "runtime/uninstall_log/log_writer_win.h"
 #include "runtime/base/bounded_text.h"
 #include "runtime/engine/own_state.h"
 
@@ -31,7 +32,6 @@ constexpr char TEMPORARY_EXTENSION[] = ".$$A";
 constexpr uint32_t COMPARE_BUFFER = 16384;
 constexpr uint32_t COMPARE_CHUNK = 8192;
 constexpr const char SHARED_DLLS_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-constexpr uint16_t LOG_END_TYPE = 0x7F7F;
 
 enum Step { STEP_STOP = INSTALL_STEP_STOP, STEP_DONE = INSTALL_STEP_DONE, STEP_SKIP = 2 };
 
@@ -47,18 +47,6 @@ void finishItem(uint8_t* item, unsigned percent) {
 void fail(int code, const char* named) {
     ownOutcome().installResult = code;
     copyTruncated(startupState().errorFileName, PATH_CAPACITY, named);
-}
-
-// An existing uninstaller whose log accepts this installation's log behind it.
-bool uninstallerTakesLog(const char* path) {
-    HANDLE file = openFile(path, FILE_READ);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    uint8_t tail[8];
-    bool takes = fileLength(file) >= 8 && seekFromEnd(file, -8) != INVALID_SET_FILE_POINTER &&
-                 readExact(file, tail, 8) == 0 && getU16(tail) == LOG_END_TYPE &&
-                 (getU16(tail + 2) & END_FLAG_LOG_COMPLETE);
-    closeFile(file);
-    return takes;
 }
 
 // The folder of workPath (without its last backslash, except at a drive
@@ -194,7 +182,7 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
             return STEP_SKIP;
         }
         if (packageState().currentLanguageBlock && (packageState().currentLanguageBlock[lang::OPTIONS] & OPTION_APPEND_UNINSTALLER)) {
-            if (uninstallerTakesLog(startupState().workPath)) return STEP_SKIP;
+            if (logTakesAppend(startupState().workPath)) return STEP_SKIP;
             startupState().uninstallerPath[0] = 0;
         }
     }
