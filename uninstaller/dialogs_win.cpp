@@ -1,5 +1,7 @@
 // The uninstaller's question dialog, notes and progress window. Quiet mode
 // shows none of them and answers every question with Yes.
+#include "uninstaller/dialogs_win.h"
+
 #include <windows.h>
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-// The uninstaller's shared state and the steps of a removal.
+// The uninstaller's shared state (its instance is the run's) and exit codes.
 #pragma once
 #include <windows.h>
 
@@ -35,43 +35,3 @@ struct Uninstaller {
 };
 
 extern Uninstaller uninstaller;
-
-// run_win.cpp: the whole run; returns the exit code.
-int runUninstaller(const char* commandLine);
-
-// self_copy_win.cpp
-bool readOwnFile(const char* path);
-// Reads and checks the log behind the image and works out the installation folder.
-int loadLog(const char* originalPath);
-// Starts the temporary copy that removes this file and its folders once this
-// process has ended; false when it could not be started.
-bool handOverToCopy();
-// The temporary copy's part: wait, remove the original, the empty folders, itself at restart.
-int finishFromCopy();
-// The path of the next restart's deletion (a file, or an empty folder on NT).
-bool deleteAtRestart(const char* path);
-
-// removal_win.cpp: one installation's files, shortcuts and folders.
-void removeFiles(const LogInstallation& installation);
-void removeShortcuts(const LogInstallation& installation);
-void removeFolders(const LogInstallation& installation);
-void removeInstallFolder();
-// Removes folder and its parents while they are empty and strictly below the installation folder.
-void removeEmptyFolders(const char* folder);
-unsigned countSteps(const LogInstallation& installation);
-
-// registry_win.cpp
-void removeRegistryEntries(const LogInstallation& installation);
-void decreaseSharedCount(const char* path, bool* unused);
-void removeFontEntry(const char* path);
-
-// dialogs_win.cpp; every text comes from the log, and quiet mode shows nothing.
-bool askToRemove();
-// Yes / Yes to all / No / No to all about one file; an "all" answer is kept in
-// *remembered and answers the later questions. Quiet mode answers Yes.
-bool askAboutFile(int textIndex, const char* path, Answer* remembered);
-void showNote(int textIndex, UINT icon);
-void openProgress();
-void showProgress(int textIndex, const char* path);
-void stepProgress();
-void closeProgress();
