@@ -22,7 +22,7 @@
 #include "runtime/engine/run_log_win.h"
 #include "runtime/text/message_box_win.h"
 #include "runtime/wizard/main_window_win.h"
-#include "runtime/wizard/pages/pages_win.h"
+#include "runtime/wizard/pages/finish_page_win.h"
 #include "runtime/wizard/sequence_win.h"
 #include "runtime/wizard/wizard_state_win.h"
 

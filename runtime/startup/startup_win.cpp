@@ -10,7 +10,7 @@
 #include "runtime/state/installer_state_win.h"
 #include "runtime/startup/own_state.h"
 #include "runtime/text/markup_win.h"
-#include "runtime/wizard/pages/pages_win.h"
+#include "runtime/wizard/pages/finish_page_win.h"
 
 static bool bringOtherInstanceForward() {
     HWND other = FindWindowA(MAIN_WINDOW_CLASS, nullptr);

@@ -1,5 +1,7 @@
 // The confirmation page: names the destination, turns Next into Start, and
 // asks before overwriting write-protected files.
+#include "runtime/wizard/pages/confirmation_page_win.h"
+
 #include <windows.h>
 
 #include "runtime/base/bounded_text.h"
@@ -10,7 +12,6 @@
 #include "runtime/wizard/pages/page_common_win.h"
 #include "runtime/state/installer_state_win.h"
 #include "runtime/wizard/controls_win.h"
-#include "runtime/wizard/pages/pages_win.h"
 #include "runtime/wizard/sequence_win.h"
 #include "runtime/wizard/wizard_win.h"
 

@@ -1,6 +1,8 @@
 // The destination directory page: the folder in an edit field with a folder
 // browser, the space figures that follow every keystroke, and the checks
 // behind Next (validation, creation of the folder, the space question).
+#include "runtime/wizard/pages/directory_page_win.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -15,7 +17,6 @@
 #include "runtime/wizard/pages/page_common_win.h"
 #include "runtime/wizard/pages/page_logic.h"
 #include "runtime/wizard/controls_win.h"
-#include "runtime/wizard/pages/pages_win.h"
 #include "runtime/wizard/sequence_win.h"
 #include "runtime/wizard/wizard_state_win.h"
 #include "runtime/wizard/wizard_win.h"

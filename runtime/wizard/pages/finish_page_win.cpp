@@ -1,6 +1,8 @@
 // The finish page: success with the view button and the launch check box, or
 // the failure with its reason; every button ends the wizard. Also the blank
 // page of page type 10.
+#include "runtime/wizard/pages/finish_page_win.h"
+
 #include <windows.h>
 
 #include "runtime/base/bounded_text.h"
@@ -14,7 +16,6 @@
 #include "runtime/wizard/pages/page_common_win.h"
 #include "runtime/wizard/pages/page_logic.h"
 #include "runtime/wizard/controls_win.h"
-#include "runtime/wizard/pages/pages_win.h"
 #include "runtime/wizard/sequence_win.h"
 #include "runtime/wizard/wizard_state_win.h"
 #include "runtime/wizard/wizard_win.h"

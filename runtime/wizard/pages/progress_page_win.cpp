@@ -1,6 +1,8 @@
 // The progress page: starting it starts the installation, which the host's
 // loop advances one item per turn; the page shows the engine's reports and
 // owns Cancel while it runs.
+#include "runtime/wizard/pages/progress_page_win.h"
+
 #include <windows.h>
 #include <commctrl.h>
 
@@ -12,7 +14,6 @@
 #include "runtime/wizard/pages/page_logic.h"
 #include "runtime/state/installer_state_win.h"
 #include "runtime/wizard/controls_win.h"
-#include "runtime/wizard/pages/pages_win.h"
 #include "runtime/wizard/sequence_win.h"
 #include "runtime/wizard/wizard_state_win.h"
 #include "runtime/wizard/wizard_win.h"
