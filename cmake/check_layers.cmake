@@ -1,11 +1,13 @@
 # Fails the build when a runtime folder includes a folder above it in the
-# layer order, when the uninstaller includes any runtime folder but base/,
-# when format/ includes anything of the programs, or when a folder of the
-# packaging tool includes one it may not use. Run as cmake -DROOT=... -P.
+# layer order, when it includes another folder's own_state.h (the writable
+# part of the installer state that folder owns), when the uninstaller includes
+# any runtime folder but base/, when format/ includes anything of the programs,
+# or when a folder of the packaging tool includes one it may not use.
+# Run as cmake -DROOT=... -P.
 set(order base state text package uninstall_log engine wizard startup)
 set(errors "")
 
-function(check_file file allowed_rank)
+function(check_file file allowed_rank own_folder)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
@@ -17,6 +19,9 @@ function(check_file file allowed_rank)
         if(rank EQUAL -1 OR rank GREATER allowed_rank)
           set(bad yes)
         endif()
+      endif()
+      if(included MATCHES "/own_state\\.h$" AND NOT folder STREQUAL own_folder)
+        set(bad yes)
       endif()
     elseif(included MATCHES "^(tool|uninstaller|tests)/")
       set(bad yes)
@@ -33,7 +38,7 @@ foreach(folder ${order})
   list(FIND order ${folder} rank)
   file(GLOB_RECURSE sources ${ROOT}/runtime/${folder}/*.cpp ${ROOT}/runtime/${folder}/*.h)
   foreach(f ${sources})
-    check_file(${f} ${rank})
+    check_file(${f} ${rank} ${folder})
   endforeach()
 endforeach()
 
@@ -104,7 +109,7 @@ foreach(folder ${tool_folders})
 endforeach()
 
 if(errors)
-  message(FATAL_ERROR "Layer order broken (runtime: base < state < text < package < uninstall_log < engine < wizard < startup; "
+  message(FATAL_ERROR "Layer order broken (runtime: base < state < text < package < uninstall_log < engine < wizard < startup, own_state.h in its own folder only; "
                       "tool: platform < defaults < project < compress < build < inspect < check, metadata < cli, compress without project, "
                       "inspect without project and build):${errors}")
 endif()

@@ -1,12 +1,14 @@
 // The uninstaller's question dialog, notes and progress window. Quiet mode
 // shows none of them and answers every question with Yes.
+#include "uninstaller/dialogs_win.h"
+
 #include <windows.h>
 #include <commctrl.h>
 
 #include "runtime/base/bounded_text.h"
 #include "runtime/base/message_pump_win.h"
 #include "uninstaller/resources/resource_ids.h"
-#include "uninstaller/uninstaller.h"
+#include "uninstaller/uninstaller_win.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "runtime/base/program_arguments.h"
-#include "uninstaller/uninstaller.h"
+#include "uninstaller/uninstaller_win.h"
+#include "uninstaller/run_win.h"
 
 extern "C" void WINAPI pavoUninstallStart() { ExitProcess(DWORD(runUninstaller(skipProgramName(GetCommandLineA())))); }

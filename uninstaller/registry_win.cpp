@@ -1,10 +1,13 @@
 // Registry work of a removal: the keys of the registry list, shared-library
 // counts and font entries.
+#include "uninstaller/registry_win.h"
+
 #include <windows.h>
 
 #include "format/protected_keys.h"
 #include "runtime/base/font_name.h"
-#include "uninstaller/uninstaller.h"
+#include "uninstaller/uninstaller_win.h"
+#include "uninstaller/dialogs_win.h"
 
 namespace {
 

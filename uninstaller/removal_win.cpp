@@ -1,8 +1,13 @@
 // Removal of the files, shortcuts and folders one installation logged.
+#include "uninstaller/removal_win.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
-#include "uninstaller/uninstaller.h"
+#include "uninstaller/uninstaller_win.h"
+#include "uninstaller/dialogs_win.h"
+#include "uninstaller/registry_win.h"
+#include "uninstaller/self_copy_win.h"
 
 #include "runtime/base/bounded_text.h"
 

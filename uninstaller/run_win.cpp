@@ -1,9 +1,15 @@
 // The uninstaller's main flow: check the whole log, ask, remove newest
 // installation first, then hand over to a temporary copy that removes this file.
+#include "uninstaller/run_win.h"
+
 #include <windows.h>
 #include <commctrl.h>
 
-#include "uninstaller/uninstaller.h"
+#include "uninstaller/uninstaller_win.h"
+#include "uninstaller/dialogs_win.h"
+#include "uninstaller/registry_win.h"
+#include "uninstaller/removal_win.h"
+#include "uninstaller/self_copy_win.h"
 
 Uninstaller uninstaller;
 

@@ -1,11 +1,14 @@
 // The uninstaller's own file: reading the log behind its image, the temporary
 // copy that finishes the removal, and deletions left to the next restart.
+#include "uninstaller/self_copy_win.h"
+
 #include <windows.h>
 
 #include "runtime/base/wininit_text.h"
 
 #include "runtime/base/bounded_text.h"
-#include "uninstaller/uninstaller.h"
+#include "uninstaller/uninstaller_win.h"
+#include "uninstaller/removal_win.h"
 
 namespace {
 

@@ -30,8 +30,8 @@ uint32_t readUpTo(HANDLE file, void* buffer, uint32_t n) {
 
 int writeExact(HANDLE file, const void* buffer, uint32_t n) {
     DWORD done = 0;
-    if (!WriteFile(file, buffer, n, &done, nullptr)) return 2;
-    return done == n ? 0 : 3;
+    if (!WriteFile(file, buffer, n, &done, nullptr)) return WRITE_FAILED;
+    return done == n ? WRITE_DONE : WRITE_SHORT;
 }
 
 uint32_t filePosition(HANDLE file) { return SetFilePointer(file, 0, nullptr, FILE_CURRENT); }

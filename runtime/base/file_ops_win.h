@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include "runtime/base/write_result.h"
+
 enum FileMode { FILE_READ = 0, FILE_WRITE = 1, FILE_READ_WRITE = 2 };
 
 // OPEN_EXISTING; mode 0 read (others may read), 1 write (exclusive), 2 both.
@@ -13,7 +15,8 @@ HANDLE createOutputFile(const char* path);
 int readExact(HANDLE file, void* buffer, uint32_t n);
 // Bytes read (fewer at the end of the file; 0 on failure).
 uint32_t readUpTo(HANDLE file, void* buffer, uint32_t n);
-// 0 when all n bytes were written, 2 when WriteFile failed, 3 when it wrote fewer.
+// WRITE_DONE when all n bytes were written, WRITE_FAILED when WriteFile
+// failed, WRITE_SHORT when it wrote fewer.
 int writeExact(HANDLE file, const void* buffer, uint32_t n);
 uint32_t filePosition(HANDLE file);
 // The seeks return the new position, INVALID_SET_FILE_POINTER on failure.

@@ -7,7 +7,7 @@
 #include "runtime/base/path_logic.h"
 #include "runtime/base/wininit_text.h"
 #include "runtime/base/file_ops_win.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool markDeletion(const char* ini, const char* shortSource) {
 }  // namespace
 
 bool scheduleReplace(const char* target, const char* source) {
-    if (state.isWindowsNT)
+    if (startupState().isWindowsNT)
         return MoveFileExA(source, target,
                            target ? MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT
                                   : MOVEFILE_DELAY_UNTIL_REBOOT) != 0;

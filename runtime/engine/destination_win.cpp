@@ -1,12 +1,14 @@
 // Destination resolution, the lock probe, validation of the destination
 // folder, folder chains and the free-space check.
+#include "runtime/engine/destination_win.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
 #include "format/install_names.h"
 #include "format/records.h"
 #include "runtime/base/buffers.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/journal_win.h"
 #include "runtime/engine/free_space.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/base/path_logic.h"
@@ -14,7 +16,8 @@
 #include "runtime/engine/version_library_win.h"
 #include "runtime/base/file_ops_win.h"
 #include "runtime/package/language.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
+#include "runtime/engine/own_state.h"
 
 namespace {
 
@@ -49,7 +52,7 @@ void sharedFolder(const char* name, char* out) {
         char* recommended = area + 2 * PATH_CAPACITY;
         windowsFolder(windows);
         char application[PATH_CAPACITY];
-        copyText(application, sizeof application, state.destinationDir);
+        copyText(application, sizeof application, startupState().destinationDir);
         stripBackslash(application);
         UINT currentLength = PATH_CAPACITY, recommendedLength = PATH_CAPACITY;
         library->verFindFile(VFFF_ISSHAREDFILE, name, windows, application, current, &currentLength,
@@ -95,26 +98,26 @@ bool opensForReading(const char* path) {
     return true;
 }
 
-uint8_t* firstItem() { return const_cast<uint8_t*>(state.currentItemList); }
+uint8_t* firstItem() { return const_cast<uint8_t*>(packageState().currentItemList); }
 
 const uint8_t* itemListEnd() {
-    int language = state.currentLanguage;
-    if (language < 0 || language >= MAX_LANGUAGES || !state.itemLists[language] ||
-        state.currentItemList != state.itemLists[language] + 4)
-        return state.currentItemList;
-    return state.itemLists[language] + state.itemListSizes[language];
+    int language = packageState().currentLanguage;
+    if (language < 0 || language >= MAX_LANGUAGES || !packageState().itemLists[language] ||
+        packageState().currentItemList != packageState().itemLists[language] + 4)
+        return packageState().currentItemList;
+    return packageState().itemLists[language] + packageState().itemListSizes[language];
 }
 
 int resolutionFault() { return lastFault; }
 
 void reportResolutionFault(const uint8_t* item) {
-    state.installResult = lastFault;
-    const char* named = lastFault == MSG_FILE_CORRUPT ? itemString(item, ITEM_FILE_NAME) : state.workPath;
-    copyTruncated(state.errorFileName, PATH_CAPACITY, named);
+    ownOutcome().installResult = lastFault;
+    const char* named = lastFault == MSG_FILE_CORRUPT ? itemString(item, ITEM_FILE_NAME) : startupState().workPath;
+    copyTruncated(startupState().errorFileName, PATH_CAPACITY, named);
 }
 
 int resolveDestination(const uint8_t* item) {
-    char* work = state.workPath;
+    char* work = startupState().workPath;
     lastFault = 0;
     uint32_t flags = itemFlags(item);
     const char* fileName = itemString(item, ITEM_FILE_NAME);
@@ -122,7 +125,7 @@ int resolveDestination(const uint8_t* item) {
 
     if ((flags & ITEM_NOT_COPIED) && !(flags & ITEM_KEPT_EXISTING)) {
         // Looked for beside the package file; never written.
-        copyText(work, WORK_PATH_CAPACITY, state.packagePath);
+        copyText(work, WORK_PATH_CAPACITY, startupState().packagePath);
         char* cut = const_cast<char*>(lastComponent(work));
         *cut = 0;
         if (!appendText(work, WORK_PATH_CAPACITY, fileName)) work[0] = 0;
@@ -157,7 +160,7 @@ int resolveDestination(const uint8_t* item) {
     case DEST_CUSTOM:
         expandPathVariables(work, itemString(item, ITEM_CUSTOM_FOLDER), PATH_CAPACITY);
         break;
-    default: copyText(work, WORK_PATH_CAPACITY, state.destinationDir); break;
+    default: copyText(work, WORK_PATH_CAPACITY, startupState().destinationDir); break;
     }
     // Without its folder the path would be relative to wherever the process stands.
     if (!work[0]) return 0;
@@ -238,7 +241,7 @@ int createFolderChain(const char* path) {
 }
 
 int validateDestination() {
-    char* destination = state.destinationDir;
+    char* destination = startupState().destinationDir;
     stripBackslash(destination);
     if (!destination[0]) return DESTINATION_INVALID;
     char full[PATH_CAPACITY];
@@ -246,10 +249,10 @@ int validateDestination() {
     if (n > 0 && n < PATH_CAPACITY && full[0]) copyText(destination, PATH_CAPACITY, full);
     if (!SetCurrentDirectoryA(destination)) {
         const char* question = getText(GROUP_MESSAGES, MSG_CREATE_DIRECTORY);
-        if (question[0] && !state.silentMode && showMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (question[0] && !packageState().silentMode && showMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return DESTINATION_DECLINED;
         appendBackslash(destination, PATH_CAPACITY);
-        if (state.previewMode) return DESTINATION_OK;
+        if (packageState().previewMode) return DESTINATION_OK;
         createFolderChain(destination);
         stripBackslash(destination);
         if (!SetCurrentDirectoryA(destination)) return DESTINATION_INVALID;
@@ -297,14 +300,14 @@ int queryFreeSpace(const char* path, uint32_t* clusterKb) {
 
 int checkDiskSpace() {
     uint32_t clusterKb = 1;
-    int freeKb = queryFreeSpace(state.destinationDir, &clusterKb);
+    int freeKb = queryFreeSpace(startupState().destinationDir, &clusterKb);
     uint32_t cluster = clusterKb * 1024;
-    state.readOnlyTargetFound = false;
+    ownEngine().readOnlyTargetFound = false;
     SpaceTally tally = {0, 0};
-    bool partial = state.currentLanguageBlock && (state.currentLanguageBlock[lang::OPTIONS] & OPTION_PARTIAL_SPACE_CHECK);
+    bool partial = packageState().currentLanguageBlock && (packageState().currentLanguageBlock[lang::OPTIONS] & OPTION_PARTIAL_SPACE_CHECK);
     const uint8_t* end = itemListEnd();
     uint8_t* entry = firstItem();
-    for (uint32_t i = 0; i < state.currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
+    for (uint32_t i = 0; i < packageState().currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
         uint32_t flags = itemFlags(entry);
         if (flags & (ITEM_NOT_COPIED | ITEM_FOLDER)) continue;
         uint32_t size = itemFileSize(entry);
@@ -314,7 +317,7 @@ int checkDiskSpace() {
             continue;
         }
         resolveDestination(entry);
-        if (!state.workPath[0]) {
+        if (!startupState().workPath[0]) {
             // Adds nothing, but still counts towards the largest file.
             uint64_t total = tally.total;
             tallyItem(tally, size, false, 0, cluster);
@@ -322,11 +325,11 @@ int checkDiskSpace() {
             continue;
         }
         DWORD attributes = 0, existingSize = 0;
-        bool exists = findExistingFile(state.workPath, &attributes, &existingSize);
+        bool exists = findExistingFile(startupState().workPath, &attributes, &existingSize);
         tallyItem(tally, size, exists, existingSize, cluster);
         if (!exists) continue;
         if (fonts) setItemFlags(entry, flags | ITEM_FONT_PRESENT);
-        else if (attributes & FILE_ATTRIBUTE_READONLY) state.readOnlyTargetFound = true;
+        else if (attributes & FILE_ATTRIBUTE_READONLY) ownEngine().readOnlyTargetFound = true;
     }
     return spaceIsShort(tally, freeKb) ? 1 : 0;
 }

@@ -1,13 +1,20 @@
 // The end of the install loop: the uninstall log and the program-group
 // shortcuts, the uninstall entry, the remembered installation folder,
 // self-registration, and the end-of-installation launch group.
+#include "runtime/engine/finalisation_win.h"
+
 #include <windows.h>
 #include <string.h>
 
 #include "format/byte_order.h"
 #include "format/language_block.h"
+#include "format/log_layout.h"
+#include "format/records.h"
 #include "runtime/base/buffers.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
+#include "runtime/engine/install_item_win.h"
+#include "runtime/engine/launcher_win.h"
+#include "runtime/engine/shortcuts_win.h"
 #include "runtime/engine/finish_text.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/base/path_logic.h"
@@ -16,19 +23,20 @@
 #include "runtime/base/registry_root_win.h"
 #include "runtime/package/volume_reader_win.h"
 #include "runtime/engine/run_once_win.h"
-#include "runtime/engine/log_sections_win.h"
+#include "runtime/uninstall_log/log_writer_win.h"
+#include "runtime/engine/own_state.h"
 
 namespace {
 
 constexpr const char UNINSTALL_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr size_t KEY_CAPACITY = 520;
 
-uint8_t languageOptions() { return state.currentLanguageBlock ? state.currentLanguageBlock[lang::OPTIONS] : 0; }
+uint8_t languageOptions() { return packageState().currentLanguageBlock ? packageState().currentLanguageBlock[lang::OPTIONS] : 0; }
 
 // A string of the current language block, nullptr when absent or empty.
 const char* languageString(size_t field) {
-    if (!state.currentLanguageBlock) return nullptr;
-    const char* text = blockString(state.currentLanguageBlock, field);
+    if (!packageState().currentLanguageBlock) return nullptr;
+    const char* text = blockString(packageState().currentLanguageBlock, field);
     return text && text[0] ? text : nullptr;
 }
 
@@ -43,7 +51,7 @@ DWORD estimatedSizeKb() {
     DWORD kb = 0;
     const uint8_t* end = itemListEnd();
     const uint8_t* entry = firstItem();
-    for (uint32_t i = 0; i < state.currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
+    for (uint32_t i = 0; i < packageState().currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
         uint32_t flags = itemFlags(entry);
         if ((flags & ITEM_FOLDER) || (flags & (ITEM_NOT_COPIED | ITEM_KEPT_EXISTING)) == ITEM_NOT_COPIED) continue;
         kb += (itemFileSize(entry) + 1023) >> 10;
@@ -53,7 +61,7 @@ DWORD estimatedSizeKb() {
 
 // The software entry's further values, as the package names them.
 void addSoftwareValues(HKEY key, const char* command) {
-    const uint8_t* record = state.softwareEntryData;
+    const uint8_t* record = packageState().softwareEntryData;
     if (!record) return;
     uint32_t count = getU32(record + software::COUNT);
     for (uint32_t i = 0; i < count; ++i) {
@@ -85,7 +93,7 @@ void addUninstallEntry() {
     char command[KEY_CAPACITY];
     command[0] = 0;
     if (!copyText(keyName, sizeof keyName, UNINSTALL_KEY) || !appendText(keyName, sizeof keyName, product) ||
-        !appendCommandPath(command, sizeof command, state.uninstallerPath))
+        !appendCommandPath(command, sizeof command, startupState().uninstallerPath))
         return;
     HKEY key;
     if (RegCreateKeyA(HKEY_LOCAL_MACHINE, keyName, &key) != ERROR_SUCCESS) return;
@@ -95,8 +103,75 @@ void addUninstallEntry() {
     RegCloseKey(key);
 }
 
+// ---- The uninstall log's sections of this installation
+uint8_t logAttributes(const uint8_t* item) {
+    uint32_t flags = itemFlags(item);
+    uint32_t kind = itemKind(item);
+    uint8_t attributes = 0;
+    if (kind != DEST_INSTALL_PATH && (flags & ITEM_SHARED)) attributes |= LOG_ATTR_SHARED;
+    if (flags & ITEM_MEASURE_EXISTING) attributes |= LOG_ATTR_MEASURE_EXISTING;
+    if (kind == DEST_FONTS) attributes |= LOG_ATTR_FONT;
+    if (flags & ITEM_SELF_REGISTER) attributes |= LOG_ATTR_SELF_REGISTER;
+    return attributes;
+}
+
+bool installedHere(const uint8_t* item) {
+    uint16_t status = itemStatus(item);
+    bool copied = status == STATUS_UPDATED || status == STATUS_INSTALLED || status == STATUS_DEFERRED;
+    return copied && !(itemFlags(item) & ITEM_FONT_PRESENT);
+}
+
+// workPath = the item's desktop shortcut as the shell saved it; false for none.
+bool desktopShortcutPath(const uint8_t* item) {
+    const char* name = itemString(item, ITEM_DESKTOP_SHORTCUT_NAME);
+    if (!name[0] || !desktopFolder(item, startupState().workPath)) return false;
+    appendBackslash(startupState().workPath, WORK_PATH_CAPACITY);
+    return appendText(startupState().workPath, WORK_PATH_CAPACITY, name);
+}
+
+// Opens uninstallerPath and writes the installed-files section: the
+// invalid handle when it cannot be opened.
+HANDLE writeInstalledFilesSection() {
+    uint32_t start;
+    HANDLE file = beginInstalledFiles(startupState().uninstallerPath, &start);
+    if (file == INVALID_HANDLE_VALUE) return file;
+    appendBackslash(startupState().destinationDir, PATH_CAPACITY);
+    uint32_t count = 0;
+    const uint8_t* end = itemListEnd();
+    const uint8_t* entry = firstItem();
+    for (uint32_t i = 0; i < packageState().currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
+        resolveDestination(entry);
+        if (!startupState().workPath[0]) continue;
+        if (itemFlags(entry) & ITEM_FOLDER) {
+            writeFileRecord(file, startupState().workPath, startupState().destinationDir, 0);
+            ++count;
+        } else if (installedHere(entry)) {
+            writeFileRecord(file, startupState().workPath, startupState().destinationDir, logAttributes(entry));
+            ++count;
+        }
+        if (desktopShortcutPath(entry)) {
+            writeFileRecord(file, startupState().workPath, startupState().destinationDir, 0);
+            ++count;
+        }
+    }
+    endInstalledFiles(file, start, count);
+    return file;
+}
+
+// The current language's registry list, the end header, and the file closed.
+void writeLogEndSection(HANDLE file) {
+    int language = packageState().currentLanguage;
+    const uint8_t* list = nullptr;
+    uint32_t size = 0;
+    if (language >= 0 && language < MAX_LANGUAGES) {
+        list = packageState().registryLists[language];
+        size = packageState().registryListSizes[language];
+    }
+    writeLogEnd(file, list, size, startupState().uninstallerPath);
+}
+
 void writeLogAndShortcuts() {
-    if (!state.uninstallerPath[0]) {
+    if (!startupState().uninstallerPath[0]) {
         makeGroupShortcuts(INVALID_HANDLE_VALUE);
         return;
     }
@@ -108,14 +183,14 @@ void writeLogAndShortcuts() {
 
 // Where the next installation looks for its default folder.
 void rememberInstallationFolder() {
-    stripBackslash(state.destinationDir);
+    stripBackslash(startupState().destinationDir);
     uint8_t options = languageOptions();
     const char* key = languageString(lang::REGISTRY_KEY);
     if ((options & OPTION_STORE_REGISTRY) && key) {
         HKEY opened;
-        uint32_t root = getU32(state.currentLanguageBlock + lang::ROOT_KEY_INDEX);
+        uint32_t root = getU32(packageState().currentLanguageBlock + lang::ROOT_KEY_INDEX);
         if (RegCreateKeyA(registryRoot(root), key, &opened) == ERROR_SUCCESS) {
-            setText(opened, languageString(lang::REGISTRY_VALUE), state.destinationDir, true);
+            setText(opened, languageString(lang::REGISTRY_VALUE), startupState().destinationDir, true);
             RegCloseKey(opened);
         }
     }
@@ -123,10 +198,10 @@ void rememberInstallationFolder() {
     const char* section = languageString(lang::INI_SECTION);
     const char* entry = languageString(lang::INI_KEY);
     if ((options & OPTION_STORE_INI) && file && section && entry) {
-        WritePrivateProfileStringA(section, entry, state.destinationDir, file);
+        WritePrivateProfileStringA(section, entry, startupState().destinationDir, file);
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
     }
-    appendBackslash(state.destinationDir, PATH_CAPACITY);
+    appendBackslash(startupState().destinationDir, PATH_CAPACITY);
 }
 
 bool endsWith(const char* path, const char* extension) {
@@ -138,24 +213,24 @@ bool endsWith(const char* path, const char* extension) {
 void startRegistrationTool(const char* tool) {
     char command[KEY_CAPACITY];
     if (copyText(command, sizeof command, tool) && appendText(command, sizeof command, " \"") &&
-        appendText(command, sizeof command, state.workPath) && appendText(command, sizeof command, "\""))
+        appendText(command, sizeof command, startupState().workPath) && appendText(command, sizeof command, "\""))
         WinExec(command, SW_SHOWNORMAL);
 }
 
 void registerSelfRegisteringFiles() {
     const uint8_t* end = itemListEnd();
     const uint8_t* entry = firstItem();
-    for (uint32_t i = 0; i < state.currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
+    for (uint32_t i = 0; i < packageState().currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
         if (!(itemFlags(entry) & ITEM_SELF_REGISTER)) continue;
         resolveDestination(entry);
-        if (!state.workPath[0]) continue;
-        if (endsWith(state.workPath, ".reg")) {
+        if (!startupState().workPath[0]) continue;
+        if (endsWith(startupState().workPath, ".reg")) {
             startRegistrationTool("regedit -s");
-        } else if (endsWith(state.workPath, ".tlb")) {
+        } else if (endsWith(startupState().workPath, ".tlb")) {
             startRegistrationTool("regtlib -q");
         } else {
             uint16_t status = itemStatus(entry);
-            if (status == STATUS_DEFERRED) registerAtNextStart(state.workPath);
+            if (status == STATUS_DEFERRED) registerAtNextStart(startupState().workPath);
             else if (status == STATUS_UPDATED || status == STATUS_INSTALLED) callRegistrationEntry(1);
         }
     }
@@ -174,15 +249,14 @@ void registerAtNextStart(const char* path) {
 }
 
 void finaliseInstallation() {
+    // The run ends here: the wizard moves on to its finish page when the loop reports it.
     closeVolume();
-    if (state.installResult == 0) {
+    if (ownOutcome().installResult == 0) {
         writeLogAndShortcuts();
-        if (!state.previewMode) {
+        if (!packageState().previewMode) {
             rememberInstallationFolder();
             registerSelfRegisteringFiles();
         }
         runLaunchGroup(RUN_AT_END, LAUNCH_ALL, LAUNCH_INSTALLING);
     }
-    // The wizard moves on to its finish page when the loop reports the end.
-    state.installRunning = false;
 }

@@ -1,9 +1,10 @@
 // Fonts: added to the system's font table, registered under their full name
 // so they load again after a restart, and removed the same way.
+#include "runtime/engine/fonts_win.h"
+
 #include <windows.h>
 #include <string.h>
 
-#include "runtime/engine/engine.h"
 #include "runtime/base/font_name.h"
 #include "runtime/base/path_logic.h"
 #include "runtime/base/file_ops_win.h"
@@ -19,7 +20,7 @@ int readAt(void* context, uint32_t offset, uint8_t* buffer, uint32_t n) {
 }
 
 const char* fontsKey() {
-    return state.isWindowsNT ? "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"
+    return startupState().isWindowsNT ? "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"
                              : "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
 }
 

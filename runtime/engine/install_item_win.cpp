@@ -1,10 +1,15 @@
 // File installation, one item per call: each file is decoded into a ".$$A"
 // file beside its destination, checked, and only then put in place.
+#include "runtime/engine/install_item_win.h"
+
 #include <windows.h>
 
 #include "format/byte_order.h"
 #include "runtime/base/buffers.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
+#include "runtime/engine/fonts_win.h"
+#include "runtime/engine/journal_win.h"
+#include "runtime/engine/shortcuts_win.h"
 #include "runtime/engine/install_loop_win.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/base/path_logic.h"
@@ -14,8 +19,10 @@
 #include "runtime/package/stream_decoder_win.h"
 #include "runtime/package/volume_reader_win.h"
 #include "runtime/engine/deferred_replace_win.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
+#include "runtime/uninstall_log/log_writer_win.h"
 #include "runtime/base/bounded_text.h"
+#include "runtime/engine/own_state.h"
 
 const InstallHost* installHost;
 
@@ -25,7 +32,6 @@ constexpr char TEMPORARY_EXTENSION[] = ".$$A";
 constexpr uint32_t COMPARE_BUFFER = 16384;
 constexpr uint32_t COMPARE_CHUNK = 8192;
 constexpr const char SHARED_DLLS_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-constexpr uint16_t LOG_END_TYPE = 0x7F7F;
 
 enum Step { STEP_STOP = INSTALL_STEP_STOP, STEP_DONE = INSTALL_STEP_DONE, STEP_SKIP = 2 };
 
@@ -39,20 +45,8 @@ void finishItem(uint8_t* item, unsigned percent) {
 }
 
 void fail(int code, const char* named) {
-    state.installResult = code;
-    copyTruncated(state.errorFileName, PATH_CAPACITY, named);
-}
-
-// An existing uninstaller whose log accepts this installation's log behind it.
-bool uninstallerTakesLog(const char* path) {
-    HANDLE file = openFile(path, FILE_READ);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    uint8_t tail[8];
-    bool takes = fileLength(file) >= 8 && seekFromEnd(file, -8) != INVALID_SET_FILE_POINTER &&
-                 readExact(file, tail, 8) == 0 && getU16(tail) == LOG_END_TYPE &&
-                 (getU16(tail + 2) & END_FLAG_LOG_COMPLETE);
-    closeFile(file);
-    return takes;
+    ownOutcome().installResult = code;
+    copyTruncated(startupState().errorFileName, PATH_CAPACITY, named);
 }
 
 // The folder of workPath (without its last backslash, except at a drive
@@ -62,7 +56,7 @@ bool standsInItemFolder() {
     char current[PATH_CAPACITY];
     DWORD n = GetCurrentDirectoryA(PATH_CAPACITY, current);
     if (n == 0 || n >= PATH_CAPACITY) return false;
-    const char* path = state.workPath;
+    const char* path = startupState().workPath;
     const char* cut = lastComponent(path);
     size_t length = size_t(cut - path);
     if (length > 3 && path[length - 1] == '\\') length -= 1;
@@ -74,23 +68,23 @@ bool standsInItemFolder() {
 // a free name costs one look-up; only a collision asks what is there. The
 // invalid handle (itemTempPath empty, the failure recorded) when none can be made.
 HANDLE createTemporaryFile() {
-    char* temp = state.itemTempPath;
-    if (!copyText(temp, PATH_CAPACITY, state.workPath) || !replaceExtension(temp, PATH_CAPACITY, TEMPORARY_EXTENSION)) {
-        fail(MSG_CANNOT_CREATE, state.workPath);
+    char* temp = ownEngine().itemTempPath;
+    if (!copyText(temp, PATH_CAPACITY, startupState().workPath) || !replaceExtension(temp, PATH_CAPACITY, TEMPORARY_EXTENSION)) {
+        fail(MSG_CANNOT_CREATE, startupState().workPath);
         temp[0] = 0;
         return INVALID_HANDLE_VALUE;
     }
     bool chainMade = false;
     for (;;) {
         // DELETE: the finished file is renamed through this handle (renameOpenFile).
-        DWORD access = GENERIC_WRITE | (state.isWindowsNT ? DELETE : 0);
+        DWORD access = GENERIC_WRITE | (startupState().isWindowsNT ? DELETE : 0);
         HANDLE file = CreateFileA(temp, access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) return file;
         DWORD error = GetLastError();
         if (error == ERROR_PATH_NOT_FOUND && !chainMade) {
             // The folder went away since it was last entered: made again.
             chainMade = true;
-            createFolderChain(state.workPath);
+            createFolderChain(startupState().workPath);
             continue;
         }
         bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
@@ -109,18 +103,26 @@ HANDLE createTemporaryFile() {
     }
 }
 
+// A cancel: the user's, which the host reports once it has run, or the
+// reader closed by one (its disk prompt declined).
+bool cancelled() {
+    return !volumeCursor().installRunning || (installHost && installHost->cancelled && installHost->cancelled());
+}
+
 // Decodes the item's stream into the open temporary file. STEP_DONE on
-// success; a cancel (the page result Exit) stops without a failure code.
+// success; a cancel stops without a failure code.
 int decodeInto(HANDLE temp, const uint8_t* item, uint32_t* size, uint32_t* sum) {
     int seek = seekPackageData(itemDataOffset(item));
     if (seek != 0) {
-        state.installResult = seek;
+        ownOutcome().installResult = seek;
         return STEP_STOP;
     }
-    int decoded = decodeStreamToFile(temp, &state.volumeHandle, itemPackedSize(item), size, sum);
-    if (state.pageResult == PAGE_RESULT_EXIT) return STEP_STOP;
+    // The reader moves this handle on, and its own with it, from volume to volume.
+    HANDLE volume = volumeCursor().volumeHandle;
+    int decoded = decodeStreamToFile(temp, &volume, itemPackedSize(item), size, sum);
+    if (cancelled()) return STEP_STOP;
     if (decoded != 0) {
-        fail(MSG_DAMAGED_PACKAGE, state.workPath);
+        fail(MSG_DAMAGED_PACKAGE, startupState().workPath);
         return STEP_STOP;
     }
     return STEP_DONE;
@@ -134,8 +136,8 @@ void setTimes(HANDLE file, const uint8_t* item) {
 }
 
 void defer(uint8_t* item, const char* tempPath) {
-    if (scheduleReplace(state.workPath, tempPath)) {
-        state.restartRequired = true;
+    if (scheduleReplace(startupState().workPath, tempPath)) {
+        ownOutcome().restartRequired = true;
         setItemStatus(item, STATUS_DEFERRED);
         journalRecord(JOURNAL_DEFERRED, 0, tempPath);
     } else {
@@ -147,14 +149,14 @@ void defer(uint8_t* item, const char* tempPath) {
 // What undoing the item's file must also undo beside the file itself.
 uint8_t journalDetail(const uint8_t* item) {
     return (itemKind(item) == DEST_FONTS ? JOURNAL_FONT : 0) |
-           ((itemFlags(item) & ITEM_SELF_REGISTER) && isSelfRegisteringLibrary(state.workPath) ? JOURNAL_SELF_REGISTER
+           ((itemFlags(item) & ITEM_SELF_REGISTER) && isSelfRegisteringLibrary(startupState().workPath) ? JOURNAL_SELF_REGISTER
                                                                                                 : 0);
 }
 
 // A new file at workPath: its status, and the journal entry that undoes it.
 void takeNewFile(uint8_t* item) {
     setItemStatus(item, STATUS_INSTALLED);
-    journalRecord(JOURNAL_CREATED, journalDetail(item), state.workPath);
+    journalRecord(JOURNAL_CREATED, journalDetail(item), startupState().workPath);
 }
 
 // One item from the cursor: STEP_DONE, STEP_STOP or STEP_SKIP.
@@ -168,61 +170,61 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
         reportResolutionFault(item);
         return STEP_STOP;
     }
-    if (!state.workPath[0]) return STEP_SKIP;
+    if (!startupState().workPath[0]) return STEP_SKIP;
 
     bool uninstaller = (inputStatus & UNINSTALLER_ITEM) != 0;
     if (uninstaller) {
-        copyTruncated(state.uninstallerPath, PATH_CAPACITY, state.workPath);
+        copyTruncated(startupState().uninstallerPath, PATH_CAPACITY, startupState().workPath);
         // Without the uninstaller's program there is nothing to install here
         // and nothing to receive the log.
-        if (!state.uninstallerImage || state.uninstallerImageSize == 0) {
-            state.uninstallerPath[0] = 0;
+        if (!packageState().uninstallerImage || packageState().uninstallerImageSize == 0) {
+            startupState().uninstallerPath[0] = 0;
             return STEP_SKIP;
         }
-        if (state.currentLanguageBlock && (state.currentLanguageBlock[lang::OPTIONS] & OPTION_APPEND_UNINSTALLER)) {
-            if (uninstallerTakesLog(state.workPath)) return STEP_SKIP;
-            state.uninstallerPath[0] = 0;
+        if (packageState().currentLanguageBlock && (packageState().currentLanguageBlock[lang::OPTIONS] & OPTION_APPEND_UNINSTALLER)) {
+            if (logTakesAppend(startupState().workPath)) return STEP_SKIP;
+            startupState().uninstallerPath[0] = 0;
         }
     }
     // Preparation kept an existing file here; only its shortcuts remain to be made.
     bool kept = (flags & ITEM_KEPT_EXISTING) != 0;
-    if ((flags & ITEM_ONLY_IF_ABSENT) && !kept && opensForReading(state.workPath)) return STEP_SKIP;
+    if ((flags & ITEM_ONLY_IF_ABSENT) && !kept && opensForReading(startupState().workPath)) return STEP_SKIP;
 
-    unsigned percent = unsigned(100u * uint32_t(state.itemIndex + 1) / state.currentItemCount);
+    unsigned percent = unsigned(100u * uint32_t(ownEngine().itemIndex + 1) / packageState().currentItemCount);
     if (flags & ITEM_NOT_COPIED) {
         finishItem(item, percent);
         return STEP_DONE;
     }
     if (flags & ITEM_FOLDER) {
-        createFolderChain(state.workPath);
+        createFolderChain(startupState().workPath);
         finishItem(item, percent);
         return STEP_DONE;
     }
 
-    state.installResult = 0;
+    ownOutcome().installResult = 0;
     if (getText(GROUP_PROGRESS, PROGRESS_FILE)[0] && installHost && installHost->showFile) {
-        installHost->showFile(state.workPath);
+        installHost->showFile(startupState().workPath);
         // The reader lets the interface run by the clock, which a small file may
         // never reach: the new name is shown, and a click answered, before copying.
         pumpMessages();
-        if (state.pageResult == PAGE_RESULT_EXIT) return STEP_STOP;   // cancelled there
+        if (cancelled()) return STEP_STOP;   // cancelled there
     }
-    if ((flags & ITEM_SELF_REGISTER) && isSelfRegisteringLibrary(state.workPath) && opensForReading(state.workPath))
+    if ((flags & ITEM_SELF_REGISTER) && isSelfRegisteringLibrary(startupState().workPath) && opensForReading(startupState().workPath))
         callRegistrationEntry(0);
     // Consecutive items mostly share a folder; a folder removed meanwhile
     // shows itself when the temporary file cannot be created.
-    if (!standsInItemFolder()) createFolderChain(state.workPath);
+    if (!standsInItemFolder()) createFolderChain(startupState().workPath);
 
     *temp = createTemporaryFile();
     if (*temp == INVALID_HANDLE_VALUE) return STEP_STOP;
     bool renamed = false;
 
     if (uninstaller) {
-        int written = writeExact(*temp, state.uninstallerImage, state.uninstallerImageSize);
-        if (written != 0) {
+        int written = writeExact(*temp, packageState().uninstallerImage, packageState().uninstallerImageSize);
+        if (written != WRITE_DONE) {
             DWORD error = GetLastError();
-            bool full = written == 3 || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
-            fail(full ? 20 : 19, state.workPath);
+            bool full = written == WRITE_SHORT || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+            fail(full ? MSG_DISK_FULL : MSG_CANNOT_WRITE, startupState().workPath);
             return STEP_STOP;
         }
         if (decodeInto(*temp, item, nullptr, nullptr) != STEP_DONE) return STEP_STOP;
@@ -234,30 +236,30 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
         if (flags & ITEM_SET_TIMES) setTimes(*temp, item);
         if ((size != itemFileSize(item) || sum != itemChecksum(item)) && !confirmDataError()) return STEP_STOP;
         // A new file takes its name at once; anything else goes through replaceFile.
-        renamed = state.isWindowsNT && kind != DEST_FONTS && renameOpenFile(*temp, state.workPath);
+        renamed = startupState().isWindowsNT && kind != DEST_FONTS && renameOpenFile(*temp, startupState().workPath);
         closeFile(*temp);
         *temp = INVALID_HANDLE_VALUE;
     }
 
     bool locked = false;
-    if (kind == DEST_FONTS && findExistingFile(state.workPath, nullptr, nullptr)) {
-        removeFont(state.workPath);
-        locked = isFileLocked(state.workPath) != 0;
+    if (kind == DEST_FONTS && findExistingFile(startupState().workPath, nullptr, nullptr)) {
+        removeFont(startupState().workPath);
+        locked = isFileLocked(startupState().workPath) != 0;
     }
     if (renamed) takeNewFile(item);
-    else if (locked) defer(item, state.itemTempPath);
-    else replaceFile(item, state.itemTempPath);
+    else if (locked) defer(item, ownEngine().itemTempPath);
+    else replaceFile(item, ownEngine().itemTempPath);
     if (itemStatus(item) == STATUS_ACCESS_DENIED) {
-        fail(MSG_ACCESS_DENIED, state.workPath);
+        fail(MSG_ACCESS_DENIED, startupState().workPath);
         return STEP_STOP;
     }
-    if (state.installResult != 0) return STEP_STOP;
+    if (ownOutcome().installResult != 0) return STEP_STOP;
 
-    state.itemTempPath[0] = 0;
+    ownEngine().itemTempPath[0] = 0;
     if (uninstaller) setItemStatus(item, 0);
     if (kind != DEST_INSTALL_PATH && (flags & ITEM_SHARED)) addSharedReference();
-    if (kind == DEST_FONTS) installFont(state.workPath);
-    if (flags & ITEM_SCREEN_SAVER) state.screenSaverItem = item;
+    if (kind == DEST_FONTS) installFont(startupState().workPath);
+    if (flags & ITEM_SCREEN_SAVER) ownEngine().screenSaverItem = item;
     finishItem(item, percent);
     return STEP_DONE;
 }
@@ -267,30 +269,30 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
 int installNextItem() {
     HANDLE temp = INVALID_HANDLE_VALUE;
     int result = STEP_STOP;
-    state.itemTempPath[0] = 0;
+    ownEngine().itemTempPath[0] = 0;
     const uint8_t* end = itemListEnd();
     for (;;) {
-        state.itemIndex += 1;
-        if (state.itemIndex < 0 || uint32_t(state.itemIndex) >= state.currentItemCount || !state.itemCursor ||
-            state.itemCursor >= end) {
+        ownEngine().itemIndex += 1;
+        if (ownEngine().itemIndex < 0 || uint32_t(ownEngine().itemIndex) >= packageState().currentItemCount || !ownEngine().itemCursor ||
+            ownEngine().itemCursor >= end) {
             result = STEP_STOP;
             break;
         }
-        uint8_t* item = state.itemCursor;
-        state.itemCursor = nextItem(item, end);
+        uint8_t* item = ownEngine().itemCursor;
+        ownEngine().itemCursor = nextItem(item, end);
         uint16_t inputStatus = itemStatus(item);
         setItemStatus(item, 0);
         result = processItem(item, inputStatus, &temp);
         if (result != STEP_SKIP) break;
     }
     if (temp != INVALID_HANDLE_VALUE) closeFile(temp);
-    if (result == STEP_STOP && state.itemTempPath[0]) DeleteFileA(state.itemTempPath);
+    if (result == STEP_STOP && ownEngine().itemTempPath[0]) DeleteFileA(ownEngine().itemTempPath);
     return result;
 }
 
 void replaceFile(uint8_t* item, const char* tempPath) {
     setItemStatus(item, STATUS_ACCESS_DENIED);
-    const char* destination = state.workPath;
+    const char* destination = startupState().workPath;
     uint8_t detail = journalDetail(item);
     // A rename refuses an existing destination, so it succeeds exactly when
     // there was nothing to replace: a new file costs no look-up of a name that
@@ -330,7 +332,7 @@ void replaceFile(uint8_t* item, const char* tempPath) {
 
 void settleLockedFile(uint8_t* item, const char* tempPath) {
     bool identical = false;
-    HANDLE destination = openFile(state.workPath, FILE_READ);
+    HANDLE destination = openFile(startupState().workPath, FILE_READ);
     if (destination != INVALID_HANDLE_VALUE) {
         uint32_t left = fileLength(destination);
         HANDLE fresh = INVALID_HANDLE_VALUE;
@@ -358,17 +360,17 @@ void settleLockedFile(uint8_t* item, const char* tempPath) {
 }
 
 int confirmDataError() {
-    if (state.ignoreDataErrors) return 1;
+    if (startupState().ignoreDataErrors) return 1;
     char* buffer = nullptr;
     bool yes = false;
     // A silent run has nobody to answer: the data error ends it.
-    if (!state.silentMode && allocateBuffer(ERROR_MESSAGE_CAPACITY, &buffer)) {
-        substitutePlaceholder(buffer, ERROR_MESSAGE_CAPACITY, getText(GROUP_MESSAGES, MSG_DATA_ERROR), "%s", state.workPath);
+    if (!packageState().silentMode && allocateBuffer(ERROR_MESSAGE_CAPACITY, &buffer)) {
+        substitutePlaceholder(buffer, ERROR_MESSAGE_CAPACITY, getText(GROUP_MESSAGES, MSG_DATA_ERROR), "%s", startupState().workPath);
         yes = showMessage(buffer, MB_YESNO | MB_ICONQUESTION) == IDYES;
         releaseBuffer(&buffer);
     }
     if (yes) return 1;
-    fail(MSG_CHECKSUM_ERROR, state.workPath);
+    fail(MSG_CHECKSUM_ERROR, startupState().workPath);
     return 0;
 }
 
@@ -377,7 +379,7 @@ void addSharedReference() {
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
     uint8_t value[4] = {0, 0, 0, 0};
     DWORD type = 0, size = sizeof value;
-    bool made = RegQueryValueExA(key, state.workPath, nullptr, &type, value, &size) != ERROR_SUCCESS;
+    bool made = RegQueryValueExA(key, startupState().workPath, nullptr, &type, value, &size) != ERROR_SUCCESS;
     if (!made) {
         putU32(value, getU32(value) + 1);
     } else {
@@ -385,8 +387,8 @@ void addSharedReference() {
         type = REG_DWORD;
         size = sizeof value;
     }
-    if (RegSetValueExA(key, state.workPath, 0, type, value, size) == ERROR_SUCCESS)
-        journalRecord(JOURNAL_SHARED, made ? JOURNAL_NEW_VALUE : 0, state.workPath);
+    if (RegSetValueExA(key, startupState().workPath, 0, type, value, size) == ERROR_SUCCESS)
+        journalRecord(JOURNAL_SHARED, made ? JOURNAL_NEW_VALUE : 0, startupState().workPath);
     RegCloseKey(key);
 }
 
@@ -405,7 +407,7 @@ void lowerSharedReference(const char* path, bool madeValue) {
 }
 
 void callRegistrationEntry(int registerIt) {
-    HMODULE library = LoadLibraryA(state.workPath);
+    HMODULE library = LoadLibraryA(startupState().workPath);
     if (reinterpret_cast<UINT_PTR>(library) < 32) return;
     typedef HRESULT(WINAPI * Entry)();
     Entry entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(

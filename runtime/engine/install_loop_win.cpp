@@ -2,9 +2,15 @@
 #include "runtime/engine/install_loop_win.h"
 
 #include "runtime/base/message_pump_win.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
+#include "runtime/engine/finalisation_win.h"
+#include "runtime/engine/install_item_win.h"
+#include "runtime/engine/journal_win.h"
+#include "runtime/engine/preparation_win.h"
 #include "runtime/engine/item_list.h"
+#include "runtime/package/language.h"
 #include "runtime/package/volume_reader_win.h"
+#include "runtime/engine/own_state.h"
 
 bool beginInstallation(const InstallHost* host) {
     setMessagePump(host ? host->pump : nullptr);
@@ -16,14 +22,40 @@ bool beginInstallation(const InstallHost* host) {
 }
 
 bool continueInstallation() {
-    if (state.installRunning && installNextItem() == INSTALL_STEP_DONE) return true;
-    // A cancel has closed the reader already and cleared installRunning.
-    bool cancelled = !state.installRunning;
-    if (cancelled) closeVolume();
-    else finaliseInstallation();
-    endJournal(!cancelled && state.installResult == 0);
+    if (volumeCursor().installRunning && installNextItem() == INSTALL_STEP_DONE) return true;
+    // A cancel has closed the reader already: the wizard's, or the reader's
+    // own when its disk prompt was declined.
+    bool cancelled = !volumeCursor().installRunning;
+    if (cancelled) {
+        closeVolume();
+        cancelInstallation();
+    } else {
+        finaliseInstallation();
+    }
+    RunOutcome& outcome = ownOutcome();
+    bool kept = !cancelled && outcome.installResult == 0;
+    endJournal(kept);
+    if (kept && !outcome.installAborted) outcome.completed = true;
     return false;
 }
+
+void failInstallation(int code, const char* file) {
+    ownOutcome().installResult = code;
+    ownOutcome().restartRequired = false;
+    if (file) setErrorFileName(file);
+}
+
+void cancelInstallation() {
+    RunOutcome& outcome = ownOutcome();
+    outcome.installAborted = true;
+    if (!outcome.completed && outcome.installResult == 0) outcome.installResult = MSG_NOT_COMPLETED;
+}
+
+void requireRestart() {
+    if (runOutcome().installResult == 0) ownOutcome().restartRequired = true;
+}
+
+void setDestinationValidated(bool validated) { ownEngine().destinationValidated = validated; }
 
 void runInstallation(const InstallHost* host) {
     if (!beginInstallation(host)) return;
@@ -33,7 +65,7 @@ void runInstallation(const InstallHost* host) {
 bool hasAfterRestartItems() {
     const uint8_t* end = itemListEnd();
     const uint8_t* entry = firstItem();
-    for (uint32_t i = 0; i < state.currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
+    for (uint32_t i = 0; i < packageState().currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
         uint32_t flags = itemFlags(entry);
         uint32_t event = flags & ITEM_RUN_EVENT;
         if (event == 0) continue;

@@ -12,6 +12,9 @@ struct InstallHost {
     // Null shows nothing.
     void (*showFile)(const char* path);
     void (*showPercent)(unsigned percent);
+    // Asked after the host has run: true when the user stopped the run there.
+    // Null: never.
+    bool (*cancelled)();
 };
 
 // Preparation with this host; false when it failed or was declined
@@ -25,6 +28,16 @@ bool beginInstallation(const InstallHost* host);
 bool continueInstallation();
 // The silent host's whole run: beginInstallation, then steps until done.
 void runInstallation(const InstallHost* host);
+
+// The run's outcome, for the layers above: a failure with its file (null
+// keeps the name), a cancel (or an Exit after the run: nothing due at exit
+// runs), and a restart, which no failed run asks for.
+void failInstallation(int code, const char* file);
+void cancelInstallation();
+void requireRestart();
+// The directory page's verdict on the destination, which preparation then
+// checks no more (or again).
+void setDestinationValidated(bool validated);
 
 // Items that run after the restart, or at an event other than the end of the
 // installation and the finish page: the after-restart run must be registered.

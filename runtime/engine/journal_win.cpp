@@ -1,12 +1,16 @@
 // The installation's journal: what this run changed, undone in reverse order
 // when the installation fails or is cancelled, kept when it finishes.
+#include "runtime/engine/journal_win.h"
+
 #include <windows.h>
 #include <string.h>
 
 #include "runtime/base/buffers.h"
 #include "runtime/base/bounded_text.h"
 #include "runtime/engine/deferred_replace_win.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/fonts_win.h"
+#include "runtime/engine/install_item_win.h"
+#include "runtime/engine/own_state.h"
 
 namespace {
 
@@ -35,7 +39,7 @@ void undo(Entry* e) {
         if (e->detail & JOURNAL_FONT) installFont(path);
         if (e->detail & JOURNAL_SELF_REGISTER) {
             // The old version unregistered itself before it was replaced.
-            copyTruncated(state.workPath, WORK_PATH_CAPACITY, path);
+            copyTruncated(startupState().workPath, WORK_PATH_CAPACITY, path);
             callRegistrationEntry(1);
         }
     }
@@ -66,7 +70,7 @@ void endJournal(bool keep) {
         UINT n = GetWindowsDirectoryA(windows, PATH_CAPACITY);
         if (n > 0 && n < PATH_CAPACITY) SetCurrentDirectoryA(windows);
         // Every replacement left for the restart is cancelled with its temporary file.
-        state.restartRequired = false;
+        ownOutcome().restartRequired = false;
     }
     while (Entry* e = newest) {
         newest = e->previous;

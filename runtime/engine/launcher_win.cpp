@@ -1,16 +1,19 @@
 // Starting the programs and opening the documents of a launch group, with and
 // without waiting, and documents through their association.
+#include "runtime/engine/launcher_win.h"
+
 #include <windows.h>
 #include <shellapi.h>
 #include <string.h>
 
 #include "runtime/base/buffers.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
 #include "runtime/engine/finish_text.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/base/path_logic.h"
 #include "runtime/package/path_variables.h"
 #include "runtime/base/file_ops_win.h"
+#include "runtime/engine/own_state.h"
 
 namespace {
 
@@ -19,9 +22,9 @@ constexpr size_t VALUE_CAPACITY = 260;
 
 // The short form of workPath into out (260), the long one when it has none.
 bool shortWorkPath(char* out) {
-    DWORD n = GetShortPathNameA(state.workPath, out, PATH_CAPACITY);
+    DWORD n = GetShortPathNameA(startupState().workPath, out, PATH_CAPACITY);
     if (n != 0 && n < PATH_CAPACITY) return true;
-    return copyText(out, PATH_CAPACITY, state.workPath);
+    return copyText(out, PATH_CAPACITY, startupState().workPath);
 }
 
 bool isDue(uint32_t flags, uint32_t group, int phase) {
@@ -30,28 +33,28 @@ bool isDue(uint32_t flags, uint32_t group, int phase) {
     switch (group) {
     case RUN_AT_END:
     case RUN_AT_FINISH_PAGE:
-        return installing ? !(afterRestart && state.restartRequired) : afterRestart;
+        return installing ? !(afterRestart && ownOutcome().restartRequired) : afterRestart;
     case RUN_ON_REQUEST:
         if (flags & ITEM_DOCUMENT) return true;
-        return !(installing && state.restartRequired);
+        return !(installing && ownOutcome().restartRequired);
     default:
-        return !(installing && state.restartRequired);
+        return !(installing && ownOutcome().restartRequired);
     }
 }
 
 // By the long path: a short name cuts the extension to three characters, and
 // the association of a longer one would not be found.
 void openDocumentItem() {
-    if (opensForReading(state.workPath)) openDocument(state.workPath, documentExtension(state.workPath));
+    if (opensForReading(startupState().workPath)) openDocument(startupState().workPath, documentExtension(startupState().workPath));
 }
 
 void startProgram(const uint8_t* item) {
     // Without the file there is no short path to start, and a long one might
     // name something else: the item is skipped.
     char program[PATH_CAPACITY];
-    if (!opensForReading(state.workPath) || !shortWorkPath(program)) return;
+    if (!opensForReading(startupState().workPath) || !shortWorkPath(program)) return;
     char folder[PATH_CAPACITY];
-    if (copyText(folder, sizeof folder, state.destinationDir)) {
+    if (copyText(folder, sizeof folder, startupState().destinationDir)) {
         stripBackslash(folder);
         SetCurrentDirectoryA(folder);
     }
@@ -75,20 +78,20 @@ void startProgram(const uint8_t* item) {
 }  // namespace
 
 int runLaunchGroup(uint32_t group, int selection, int phase) {
-    if (state.previewMode || group == 0) return 0;
+    if (packageState().previewMode || group == 0) return 0;
     const uint8_t* end = itemListEnd();
     const uint8_t* entry = firstItem();
-    for (uint32_t i = 0; i < state.currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
+    for (uint32_t i = 0; i < packageState().currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
         uint32_t flags = itemFlags(entry);
         bool document = (flags & ITEM_DOCUMENT) != 0;
         if ((document && selection == LAUNCH_PROGRAMS) || (!document && selection == LAUNCH_DOCUMENTS)) continue;
         if ((flags & ITEM_RUN_EVENT) != group || !isDue(flags, group, phase)) continue;
         resolveDestination(entry);
-        if (!state.workPath[0]) continue;
+        if (!startupState().workPath[0]) continue;
         if (document) openDocumentItem();
         else startProgram(entry);
     }
-    return int(state.currentItemCount);
+    return int(packageState().currentItemCount);
 }
 
 int runAndWait(const char* path, const char* arguments, int wait) {

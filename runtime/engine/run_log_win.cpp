@@ -7,9 +7,10 @@
 
 #include "runtime/base/bounded_text.h"
 #include "runtime/base/file_ops_win.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
 #include "runtime/engine/item_list.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
+#include "runtime/engine/own_state.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ const char* outcome(const uint8_t* entry) {
     case STATUS_ACCESS_DENIED: return "access denied: ";
     default:
         // The uninstaller's status is cleared once it is written: it logs no record of itself.
-        if (state.uninstallerPath[0] && lstrcmpiA(state.workPath, state.uninstallerPath) == 0) return "installed: ";
+        if (startupState().uninstallerPath[0] && lstrcmpiA(startupState().workPath, startupState().uninstallerPath) == 0) return "installed: ";
         return flags & ITEM_KEPT_EXISTING ? "kept existing: " : "not installed: ";
     }
 }
@@ -49,26 +50,26 @@ void openRunLog(const char* path) {
 
 void writeRunLog(int exitCode, bool loaded) {
     if (!runLog) return;
-    logLine("Pavo setup log of ", state.packagePath);
-    logLine("mode: ", state.unattended ? "unattended" : state.silentMode ? "silent" : "wizard");
+    logLine("Pavo setup log of ", startupState().packagePath);
+    logLine("mode: ", startupState().unattended ? "unattended" : packageState().silentMode ? "silent" : "wizard");
     if (loaded) {
-        logLine("destination: ", state.destinationDir);
+        logLine("destination: ", startupState().destinationDir);
         const uint8_t* end = itemListEnd();
         const uint8_t* entry = firstItem();
-        for (uint32_t i = 0; i < state.currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
+        for (uint32_t i = 0; i < packageState().currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
             resolveDestination(entry);
             const char* what = outcome(entry);
-            logLine(what, state.workPath);
+            logLine(what, startupState().workPath);
         }
     }
-    if (state.installResult != 0) {
+    if (ownOutcome().installResult != 0) {
         char message[ERROR_MESSAGE_CAPACITY];
-        formatErrorMessage(message, sizeof message, state.installResult);
+        formatErrorMessage(message, sizeof message, ownOutcome().installResult);
         for (char* c = message; *c; ++c)
             if (*c == '\r' || *c == '\n') *c = ' ';
         logLine("failed: ", message);
     }
-    if (state.restartRequired) logLine("restart required", "");
+    if (ownOutcome().restartRequired) logLine("restart required", "");
     char number[12] = "-";
     formatUnsigned(number + (exitCode < 0), unsigned(exitCode < 0 ? -exitCode : exitCode));
     logLine("exit code: ", number);

@@ -4,7 +4,8 @@
 #include <string.h>
 
 #include "runtime/engine/finish_text.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
+#include "runtime/engine/own_state.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ bool addRunOnceCommand(const char* command) {
     HKEY key;
     if (RegCreateKeyA(HKEY_LOCAL_MACHINE, RUN_ONCE_KEY, &key) != ERROR_SUCCESS) return false;
     bool written = false;
-    while (state.runOnceCounter < RUN_ONCE_NAMES && !written) {
+    while (ownEngine().runOnceCounter < RUN_ONCE_NAMES && !written) {
         char name[RUN_ONCE_NAME_CAPACITY];
-        formatRunOnceName(name, state.runOnceCounter);
-        state.runOnceCounter += 1;
+        formatRunOnceName(name, ownEngine().runOnceCounter);
+        ownEngine().runOnceCounter += 1;
         BYTE existing[360];
         DWORD size = sizeof existing;
         // Only a value that is not there is free; one too large to read is taken.

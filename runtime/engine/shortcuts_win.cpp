@@ -1,9 +1,12 @@
 // Desktop and program-group shortcuts through the shell's link object.
+#include "runtime/engine/shortcuts_win.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
 #include "format/install_names.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
+#include "runtime/engine/journal_win.h"
 #include "runtime/engine/finish_text.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/base/path_logic.h"
@@ -21,7 +24,7 @@ const IID PERSIST_FILE = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 // The icon file given relative to destinationDir, or empty.
 void iconPathFor(const char* icon, char* out) {
     out[0] = 0;
-    if (!icon[0] || !copyText(out, PATH_CAPACITY, state.destinationDir)) return;
+    if (!icon[0] || !copyText(out, PATH_CAPACITY, startupState().destinationDir)) return;
     appendBackslash(out, PATH_CAPACITY);
     if (!appendText(out, PATH_CAPACITY, icon)) out[0] = 0;
 }
@@ -67,7 +70,7 @@ bool shellFolder(int csidl, char* out) {
 }
 
 bool desktopFolder(const uint8_t* item, char* out) {
-    bool common = state.isWindowsNT && (itemFlags(item) & ITEM_COMMON_DESKTOP);
+    bool common = startupState().isWindowsNT && (itemFlags(item) & ITEM_COMMON_DESKTOP);
     return shellFolder(common ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, out);
 }
 
@@ -100,7 +103,7 @@ void makeDesktopShortcut(uint8_t* item) {
     iconPathFor(itemString(item, ITEM_DESKTOP_SHORTCUT_ICON), icon);
     if (!desktopFolder(item, folder) || !joinLinkPath(linkPath, folder, name)) return;
     bool existed = GetFileAttributesA(linkPath) != INVALID_FILE_ATTRIBUTES;
-    if (SUCCEEDED(createShellLink(state.workPath, linkPath, itemString(item, ITEM_DESKTOP_SHORTCUT_ARGUMENTS), icon, 0)) &&
+    if (SUCCEEDED(createShellLink(startupState().workPath, linkPath, itemString(item, ITEM_DESKTOP_SHORTCUT_ARGUMENTS), icon, 0)) &&
         !existed)
         journalRecord(JOURNAL_CREATED, 0, linkPath);
     adoptSavedExtension(name, linkPath);
@@ -140,13 +143,13 @@ void makeGroupShortcuts(HANDLE log) {
     bool started = false;
     const uint8_t* end = itemListEnd();
     const uint8_t* entry = firstItem();
-    for (uint32_t i = 0; i < state.currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
+    for (uint32_t i = 0; i < packageState().currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
         const char* name = itemString(entry, ITEM_GROUP_SHORTCUT_NAME);
         if (!name[0]) continue;
         char icon[PATH_CAPACITY];
         iconPathFor(itemString(entry, ITEM_GROUP_SHORTCUT_ICON), icon);
         resolveDestination(entry);
-        if (!state.workPath[0]) continue;
+        if (!startupState().workPath[0]) continue;
         if (log != INVALID_HANDLE_VALUE && !started) {
             sectionAt = filePosition(log);
             uint8_t head[12] = {};
@@ -157,7 +160,7 @@ void makeGroupShortcuts(HANDLE log) {
         GroupCursor groups = {itemString(entry, ITEM_GROUP_LIST), false};
         char group[PATH_CAPACITY];
         while (nextGroup(groups, group, sizeof group))
-            count += makeShortcutInGroup(state.workPath, group, name, itemString(entry, ITEM_GROUP_SHORTCUT_ARGUMENTS),
+            count += makeShortcutInGroup(startupState().workPath, group, name, itemString(entry, ITEM_GROUP_SHORTCUT_ARGUMENTS),
                                          icon, getU16(entry + item::ICON_INDEX), log);
     }
     if (started) patchSectionHeader(log, sectionAt, LOG_SHORTCUTS, filePosition(log) - sectionAt - 8, count);

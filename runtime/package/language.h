@@ -9,7 +9,7 @@
 // Makes a loaded language current; a number without a loaded block is ignored.
 void selectLanguage(int language);
 
-// Computes a language's default destination into state.destinationDir, from
+// Computes a language's default destination into destinationDir, from
 // the block's default, its registry value or INI entry (when that names an
 // existing folder) and "#parent#". Changes the current directory.
 void resolveDefaultDirectory(const uint8_t* block);

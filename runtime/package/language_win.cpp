@@ -12,23 +12,24 @@
 #include "format/records.h"
 #include "runtime/base/registry_root_win.h"
 #include "runtime/package/path_variables.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
+#include "runtime/package/own_state.h"
 
 void selectLanguage(int language) {
-    if (language < 0 || language >= state.languageCount || !state.languageBlocks[language]) return;
-    int current = state.currentLanguage;
-    if (current >= 0 && current < MAX_LANGUAGES && state.defaultDirectories[current] && state.destinationDir)
-        copyTruncated(state.defaultDirectories[current], PATH_CAPACITY, state.destinationDir);
-    state.currentLanguage = language;
-    state.currentItemCount = 0;
-    state.currentItemList = nullptr;
-    if (const uint8_t* list = state.itemLists[language]) {
-        state.currentItemCount = getU32(list);
-        state.currentItemList = list + 4;
+    if (language < 0 || language >= ownPackage().languageCount || !ownPackage().languageBlocks[language]) return;
+    int current = ownPackage().currentLanguage;
+    if (current >= 0 && current < MAX_LANGUAGES && ownPackage().defaultDirectories[current] && startupState().destinationDir)
+        copyTruncated(ownPackage().defaultDirectories[current], PATH_CAPACITY, startupState().destinationDir);
+    ownPackage().currentLanguage = language;
+    ownPackage().currentItemCount = 0;
+    ownPackage().currentItemList = nullptr;
+    if (const uint8_t* list = ownPackage().itemLists[language]) {
+        ownPackage().currentItemCount = getU32(list);
+        ownPackage().currentItemList = list + 4;
     }
-    state.currentLanguageBlock = state.languageBlocks[language];
-    if (state.defaultDirectories[language] && state.destinationDir)
-        copyTruncated(state.destinationDir, PATH_CAPACITY, state.defaultDirectories[language]);
+    ownPackage().currentLanguageBlock = ownPackage().languageBlocks[language];
+    if (ownPackage().defaultDirectories[language] && startupState().destinationDir)
+        copyTruncated(startupState().destinationDir, PATH_CAPACITY, ownPackage().defaultDirectories[language]);
 }
 
 // The stored folder from the registry value; empty when it cannot be read.
@@ -61,8 +62,8 @@ static void keepExistingFolder(char* folder) {
 }
 
 void resolveDefaultDirectory(const uint8_t* block) {
-    char* scratch = state.scratchPath;
-    char* destination = state.destinationDir;
+    char* scratch = startupState().scratchPath;
+    char* destination = startupState().destinationDir;
     scratch[0] = 0;
     bool parent = false;
     if (const char* folder = blockString(block, lang::DEFAULT_DIRECTORY)) {

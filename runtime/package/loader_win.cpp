@@ -1,6 +1,6 @@
 // The record loader. Every decoded record passes its check before anything
 // reads it; offsets stay offsets, so a damaged package can never aim a pointer.
-#include "runtime/package/loader.h"
+#include "runtime/package/loader_win.h"
 
 #include "runtime/base/bounded_text.h"
 
@@ -10,8 +10,9 @@
 #include "runtime/base/file_ops_win.h"
 #include "runtime/package/language.h"
 #include "runtime/package/stream_decoder_win.h"
-#include "runtime/state/installer_state.h"
-#include "runtime/text/message_box.h"
+#include "runtime/state/installer_state_win.h"
+#include "runtime/package/own_state.h"
+#include "runtime/text/message_box_win.h"
 
 #include <zlib.h>
 
@@ -21,11 +22,11 @@ bool locatePackage(HANDLE file) {
     uint32_t count = length < SCAN_LIMIT ? length : SCAN_LIMIT;
     // Always the full window: the buffer outlives this call and may serve a
     // larger file next time.
-    if (!state.markerSearchBuffer && !allocateZeroed(SCAN_LIMIT + 8, &state.markerSearchBuffer)) return false;
-    uint32_t got = readUpTo(file, state.markerSearchBuffer, count);
-    long at = findPackageMarker(state.markerSearchBuffer, got);
+    if (!ownPackage().markerSearchBuffer && !allocateZeroed(SCAN_LIMIT + 8, &ownPackage().markerSearchBuffer)) return false;
+    uint32_t got = readUpTo(file, ownPackage().markerSearchBuffer, count);
+    long at = findPackageMarker(ownPackage().markerSearchBuffer, got);
     if (at < 0) return false;
-    state.recordsStart = uint32_t(at) + PACKAGE_MARKER_SIZE;
+    ownPackage().recordsStart = uint32_t(at) + PACKAGE_MARKER_SIZE;
     return true;
 }
 
@@ -97,13 +98,13 @@ void store(Loading& load, const PackageRecordHeader& header, uint8_t** slot, uin
 }
 
 void loadAppearance(Loading& load, const PackageRecordHeader& header) {
-    store(load, header, &state.appearanceBlockData, &state.appearanceBlockSize);
-    uint8_t* block = state.appearanceBlockData;
+    store(load, header, &ownPackage().appearanceBlockData, &ownPackage().appearanceBlockSize);
+    uint8_t* block = ownPackage().appearanceBlockData;
     if (!block || load.error || load.damaged) return;
     uint32_t flags = getU32(block + appearance::FLAGS);
     if (!(flags & appearance::FLAG_SILENT)) return;
-    if (state.forceWizard) putU32(block + appearance::FLAGS, flags & ~appearance::FLAG_SILENT);
-    else state.silentMode = true;
+    if (startupState().forceWizard) putU32(block + appearance::FLAGS, flags & ~appearance::FLAG_SILENT);
+    else ownPackage().silentMode = true;
 }
 
 void loadLanguageBlock(Loading& load, const PackageRecordHeader& header) {
@@ -114,23 +115,23 @@ void loadLanguageBlock(Loading& load, const PackageRecordHeader& header) {
     decodeChecked(load, header, &block, &size);
     if (!block) return;
     load.language = i;
-    state.languageBlocks[i] = block;
-    state.languageBlockSizes[i] = size;
-    state.languageCount = i + 1;
-    if (!allocateZeroed(PATH_CAPACITY, &state.defaultDirectories[i])) {
+    ownPackage().languageBlocks[i] = block;
+    ownPackage().languageBlockSizes[i] = size;
+    ownPackage().languageCount = i + 1;
+    if (!allocateZeroed(PATH_CAPACITY, &ownPackage().defaultDirectories[i])) {
         load.error = MSG_OUT_OF_MEMORY;
         return;
     }
     resolveDefaultDirectory(block);
-    copyTruncated(state.defaultDirectories[i], PATH_CAPACITY, state.destinationDir);
+    copyTruncated(ownPackage().defaultDirectories[i], PATH_CAPACITY, startupState().destinationDir);
 }
 
 void loadPreview(Loading& load, const PackageRecordHeader& header) {
     if (header.size < PREVIEW_RECORD_SIZE) { load.damaged = true; return; }
     uint8_t raw[PREVIEW_RECORD_SIZE];
     if (readExact(load.file, raw, sizeof raw) != 0) { load.error = 1; return; }
-    state.previewMode = true;
-    state.previewPage = getU16(raw);
+    ownPackage().previewMode = true;
+    ownPackage().previewPage = getU16(raw);
     load.previewLanguage = getU16(raw + 2);
     load.previewSeen = true;
     load.complete = true;
@@ -148,7 +149,7 @@ void loadScreenSizes(Loading& load, const PackageRecordHeader& header) {
 
 void loadBackgroundBitmap(Loading& load, const PackageRecordHeader& header) {
     if (load.bitmapCountdown == 0) {
-        store(load, header, &state.backgroundBitmapData, &state.backgroundBitmapSize);
+        store(load, header, &ownPackage().backgroundBitmapData, &ownPackage().backgroundBitmapSize);
         load.bitmapCountdown = -1;
     } else if (load.bitmapCountdown > 0) {
         load.bitmapCountdown -= 1;
@@ -156,16 +157,16 @@ void loadBackgroundBitmap(Loading& load, const PackageRecordHeader& header) {
 }
 
 void loadEnd(Loading& load) {
-    state.lengthFieldOffset = filePosition(load.file);
-    state.dataAreaStart = state.lengthFieldOffset + 4;
+    ownPackage().lengthFieldOffset = filePosition(load.file);
+    ownPackage().dataAreaStart = ownPackage().lengthFieldOffset + 4;
     uint8_t field[4];
     if (readExact(load.file, field, 4) != 0) { load.error = 1; return; }
     uint32_t length = getU32(field);
-    state.volumeDataLength = length;
-    state.volumeRemaining = length;
-    state.bytesBeforeVolume = 0;
-    bool whole = load.afterRestart ? load.fileSize == state.dataAreaStart
-                                   : uint64_t(state.dataAreaStart) + length <= load.fileSize;
+    ownVolume().volumeDataLength = length;
+    ownVolume().volumeRemaining = length;
+    ownVolume().bytesBeforeVolume = 0;
+    bool whole = load.afterRestart ? load.fileSize == ownPackage().dataAreaStart
+                                   : uint64_t(ownPackage().dataAreaStart) + length <= load.fileSize;
     load.complete = load.complete || whole;
 }
 
@@ -174,28 +175,28 @@ bool loadRecord(Loading& load, const PackageRecordHeader& header) {
     switch (header.type) {
     case RECORD_APPEARANCE: loadAppearance(load, header); break;
     case RECORD_PANEL_IMAGES:
-        if (!load.afterRestart) store(load, header, &state.panelImageListData, &state.panelImageListSize);
+        if (!load.afterRestart) store(load, header, &ownPackage().panelImageListData, &ownPackage().panelImageListSize);
         break;
     case RECORD_BACKGROUND_BITMAP:
         if (!load.afterRestart) loadBackgroundBitmap(load, header);
         break;
     case RECORD_TITLE:
-        store(load, header, reinterpret_cast<uint8_t**>(&state.titleText), &state.titleTextSize);
+        store(load, header, reinterpret_cast<uint8_t**>(&ownPackage().titleText), &ownPackage().titleTextSize);
         break;
     case RECORD_ITEM_LIST:
     case RECORD_REGISTRY_LIST: {
         // A list belongs to the language block before it; without one it has no owner.
         if (load.language < 0) { load.damaged = true; break; }
         int i = load.language;
-        if (header.type == RECORD_ITEM_LIST) store(load, header, &state.itemLists[i], &state.itemListSizes[i]);
-        else store(load, header, &state.registryLists[i], &state.registryListSizes[i]);
+        if (header.type == RECORD_ITEM_LIST) store(load, header, &ownPackage().itemLists[i], &ownPackage().itemListSizes[i]);
+        else store(load, header, &ownPackage().registryLists[i], &ownPackage().registryListSizes[i]);
         break;
     }
     case RECORD_PREVIEW: loadPreview(load, header); break;
-    case RECORD_TITLE_STYLE: store(load, header, &state.titleStyleData, &state.titleStyleSize); break;
+    case RECORD_TITLE_STYLE: store(load, header, &ownPackage().titleStyleData, &ownPackage().titleStyleSize); break;
     case RECORD_LANGUAGE_BLOCK: loadLanguageBlock(load, header); break;
-    case RECORD_UNINSTALLER: store(load, header, &state.uninstallerImage, &state.uninstallerImageSize); break;
-    case RECORD_SOFTWARE_ENTRY: store(load, header, &state.softwareEntryData, &state.softwareEntrySize); break;
+    case RECORD_UNINSTALLER: store(load, header, &ownPackage().uninstallerImage, &ownPackage().uninstallerImageSize); break;
+    case RECORD_SOFTWARE_ENTRY: store(load, header, &ownPackage().softwareEntryData, &ownPackage().softwareEntrySize); break;
     case RECORD_SCREEN_SIZES:
         if (!load.afterRestart) loadScreenSizes(load, header);
         break;
@@ -242,8 +243,8 @@ int checkHead(HANDLE file, uint32_t fileSize, uint32_t* end) {
     uLong sum = adler32(0, nullptr, 0);
     while (left > 0) {
         uint32_t n = left < SCAN_LIMIT ? left : SCAN_LIMIT;
-        if (readExact(file, state.markerSearchBuffer, n) != 0) return HEAD_CHECK_DAMAGED;
-        sum = adler32(sum, state.markerSearchBuffer, n);
+        if (readExact(file, ownPackage().markerSearchBuffer, n) != 0) return HEAD_CHECK_DAMAGED;
+        sum = adler32(sum, ownPackage().markerSearchBuffer, n);
         left -= n;
     }
     return sum == getU32(raw + head_check::SUM) ? HEAD_CHECK_PRESENT : HEAD_CHECK_DAMAGED;
@@ -251,75 +252,81 @@ int checkHead(HANDLE file, uint32_t fileSize, uint32_t* end) {
 
 }  // namespace
 
+void initPackageState() {
+    ownPackage().currentLanguage = -1;
+    ownPackage().previewPage = NO_PREVIEW_PAGE;
+}
+
 bool loadPackage() {
-    copyTruncated(state.volumePath, PATH_CAPACITY, state.packagePath);
-    HANDLE file = openFile(state.volumePath, FILE_READ);
+    if (startupState().unattended) ownPackage().silentMode = true;
+    copyTruncated(startupState().volumePath, PATH_CAPACITY, startupState().packagePath);
+    HANDLE file = openFile(startupState().volumePath, FILE_READ);
     if (file == INVALID_HANDLE_VALUE) return false;
-    if (!locatePackage(file) || seekTo(file, state.recordsStart) == INVALID_SET_FILE_POINTER) {
+    if (!locatePackage(file) || seekTo(file, ownPackage().recordsStart) == INVALID_SET_FILE_POINTER) {
         closeFile(file);
         return false;
     }
     Loading load = {};
     load.file = file;
     load.fileSize = fileLength(file);
-    load.afterRestart = state.afterRestartLanguage != 0;
+    load.afterRestart = startupState().afterRestartLanguage != 0;
     load.language = -1;
     load.bitmapCountdown = -1;
     uint32_t headEnd = 0;
     int head = checkHead(file, load.fileSize, &headEnd);
     // A damaged head is still walked, for the language its message speaks
     // and whether the run is silent; nothing else of it is used.
-    if (seekTo(file, state.recordsStart) != INVALID_SET_FILE_POINTER) readRecords(load);
+    if (seekTo(file, ownPackage().recordsStart) != INVALID_SET_FILE_POINTER) readRecords(load);
     else load.error = 1;
     closeFile(file);
-    bool headDamaged = head == HEAD_CHECK_DAMAGED || (head == HEAD_CHECK_PRESENT && state.dataAreaStart != headEnd);
+    bool headDamaged = head == HEAD_CHECK_DAMAGED || (head == HEAD_CHECK_PRESENT && ownPackage().dataAreaStart != headEnd);
     if (headDamaged) load.damaged = true;
 
     // A package that fails to read or decode is as damaged as one that fails
     // its checks: once a language is loaded, the user is told so in its words.
-    state.languageCount = load.language + 1;
+    ownPackage().languageCount = load.language + 1;
     if (load.error) load.damaged = true;
     if (!load.damaged) {
         // Records that the run cannot do without, and a preview naming a
         // language that is not there.
         bool needsAppearance = !load.afterRestart;
-        if (state.languageCount == 0 || (needsAppearance && !state.appearanceBlockData) ||
-            (load.previewSeen && load.previewLanguage >= state.languageCount))
+        if (ownPackage().languageCount == 0 || (needsAppearance && !ownPackage().appearanceBlockData) ||
+            (load.previewSeen && load.previewLanguage >= ownPackage().languageCount))
             load.damaged = true;
     }
-    if (state.languageCount > 0)
-        selectLanguage(load.previewLanguage < state.languageCount ? load.previewLanguage : 0);
+    if (ownPackage().languageCount > 0)
+        selectLanguage(load.previewLanguage < ownPackage().languageCount ? load.previewLanguage : 0);
     if (load.complete && !load.damaged) return true;
     // A damaged head whose appearance block is lost cannot say that the run
     // is not silent: nobody may be there to answer.
     const char* text = getText(GROUP_MESSAGES, MSG_DAMAGED_PACKAGE);
-    if (text[0] && !state.silentMode && !(headDamaged && !state.appearanceBlockData))
+    if (text[0] && !ownPackage().silentMode && !(headDamaged && !ownPackage().appearanceBlockData))
         showMessage(text, MB_ICONINFORMATION);
     return false;
 }
 
 void freePackageData() {
-    releaseBuffer(&state.panelImageListData);
-    releaseBuffer(&state.backgroundBitmapData);
-    releaseBuffer(&state.uninstallerImage);
-    releaseBuffer(&state.softwareEntryData);
-    releaseBuffer(&state.titleStyleData);
-    releaseBuffer(&state.titleText);
-    releaseBuffer(&state.markerSearchBuffer);
-    releaseBuffer(&state.appearanceBlockData);
-    state.panelImageListSize = state.backgroundBitmapSize = state.uninstallerImageSize = state.softwareEntrySize = 0;
-    state.titleStyleSize = state.titleTextSize = state.appearanceBlockSize = 0;
+    releaseBuffer(&ownPackage().panelImageListData);
+    releaseBuffer(&ownPackage().backgroundBitmapData);
+    releaseBuffer(&ownPackage().uninstallerImage);
+    releaseBuffer(&ownPackage().softwareEntryData);
+    releaseBuffer(&ownPackage().titleStyleData);
+    releaseBuffer(&ownPackage().titleText);
+    releaseBuffer(&ownPackage().markerSearchBuffer);
+    releaseBuffer(&ownPackage().appearanceBlockData);
+    ownPackage().panelImageListSize = ownPackage().backgroundBitmapSize = ownPackage().uninstallerImageSize = ownPackage().softwareEntrySize = 0;
+    ownPackage().titleStyleSize = ownPackage().titleTextSize = ownPackage().appearanceBlockSize = 0;
     // All sixteen entries: a failed load may leave some beyond languageCount.
     for (int i = 0; i < MAX_LANGUAGES; ++i) {
-        releaseBuffer(&state.itemLists[i]);
-        releaseBuffer(&state.languageBlocks[i]);
-        releaseBuffer(&state.defaultDirectories[i]);
-        releaseBuffer(&state.registryLists[i]);
-        state.itemListSizes[i] = state.languageBlockSizes[i] = state.registryListSizes[i] = 0;
+        releaseBuffer(&ownPackage().itemLists[i]);
+        releaseBuffer(&ownPackage().languageBlocks[i]);
+        releaseBuffer(&ownPackage().defaultDirectories[i]);
+        releaseBuffer(&ownPackage().registryLists[i]);
+        ownPackage().itemListSizes[i] = ownPackage().languageBlockSizes[i] = ownPackage().registryListSizes[i] = 0;
     }
-    state.languageCount = 0;
-    state.currentLanguage = -1;
-    state.currentLanguageBlock = nullptr;
-    state.currentItemList = nullptr;
-    state.currentItemCount = 0;
+    ownPackage().languageCount = 0;
+    ownPackage().currentLanguage = -1;
+    ownPackage().currentLanguageBlock = nullptr;
+    ownPackage().currentItemList = nullptr;
+    ownPackage().currentItemCount = 0;
 }

@@ -6,7 +6,7 @@
 
 #include "runtime/base/buffers.h"
 #include "runtime/package/path_variables.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 #include "runtime/base/bounded_text.h"
 
 namespace {
@@ -40,9 +40,9 @@ bool machineValue(void*, PathVariable variable, char* value, size_t capacity) {
     case VAR_SYSTEM: return systemFolder(GetSystemDirectoryA, value, capacity);
     case VAR_PROGRAM_FILES: return currentVersionValue("ProgramFilesDir", value, capacity);
     case VAR_COMMON_FILES: return currentVersionValue("CommonFilesDir", value, capacity);
-    case VAR_INSTALL_DIR: copyValue(value, capacity, state.destinationDir); return true;
+    case VAR_INSTALL_DIR: copyValue(value, capacity, startupState().destinationDir); return true;
     case VAR_SOURCE_DIR:
-        copyValue(value, capacity, state.packagePath);
+        copyValue(value, capacity, startupState().packagePath);
         if (char* cut = findLastChar(value, '\\')) *cut = 0;
         return true;
     case VAR_DATE: {

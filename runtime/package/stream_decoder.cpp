@@ -148,7 +148,7 @@ int decodeStream(const StreamIo& io, uint32_t streamLength, uint8_t* destination
             }
             uint32_t produced = STREAM_OUTPUT_BUFFER - outputLeft(d);
             if (produced) {
-                if (io.write(io.context, output, produced) != 0) { code = STREAM_WRITE_FAILED; break; }
+                if (io.write(io.context, output, produced) != WRITE_DONE) { code = STREAM_WRITE_FAILED; break; }
                 if (byteCount) *byteCount += produced;
                 if (checksum) *checksum = updateChecksum(*checksum, output, produced);
             }

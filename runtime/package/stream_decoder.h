@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "runtime/base/write_result.h"
+
 enum StreamResult {
     STREAM_OK = 0,
     STREAM_BAD_DATA = 1,     // method, initialisation, data or end call
@@ -25,7 +27,7 @@ struct StreamIo {
     int (*read)(void* context, uint8_t* buffer, uint32_t n);
     // Upper bound of the compressed bytes when the caller gives no length.
     uint32_t (*length)(void* context);
-    // Writes n bytes: 0, 2 (failed) or 3 (short). Only the file decoder uses it.
+    // Writes n bytes: a WriteResult. Only the file decoder uses it.
     int (*write)(void* context, const uint8_t* data, uint32_t n);
     // Buffers and decoder state; null members mean malloc and free.
     void* (*allocate)(size_t size);

@@ -5,7 +5,8 @@
 #include "runtime/base/file_ops_win.h"
 #include "runtime/package/stream_decoder.h"
 #include "runtime/package/volume_reader_win.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
+#include "runtime/package/own_state.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ int readInput(void* context, uint8_t* buffer, uint32_t n) {
 uint32_t inputLength(void* context) {
     HANDLE file = *static_cast<Channel*>(context)->fileRef;
     uint32_t length = fileLength(file);
-    if (file == state.volumeHandle) return length;
+    if (file == ownVolume().volumeHandle) return length;
     uint32_t at = filePosition(file);
     return at < length ? length - at : 0;
 }

@@ -7,32 +7,33 @@
 #include "runtime/base/message_pump_win.h"
 #include "runtime/package/language.h"
 #include "runtime/package/volume_name.h"
-#include "runtime/state/installer_state.h"
-#include "runtime/text/message_box.h"
+#include "runtime/state/installer_state_win.h"
+#include "runtime/package/own_state.h"
+#include "runtime/text/message_box_win.h"
 #include "runtime/base/bounded_text.h"
 
 // Only a temporary copy asks for the next disk, and never in a silent run,
 // where nobody could insert one: there a missing volume is a failure at once.
-static bool mayAskForDisk() { return state.isTemporaryCopy && !state.silentMode; }
+static bool mayAskForDisk() { return startupState().isTemporaryCopy && !ownPackage().silentMode; }
 
 int readPackageData(HANDLE* fileRef, void* buffer, uint32_t n) {
-    if (*fileRef != state.volumeHandle || *fileRef == INVALID_HANDLE_VALUE) return readExact(*fileRef, buffer, n);
+    if (*fileRef != ownVolume().volumeHandle || *fileRef == INVALID_HANDLE_VALUE) return readExact(*fileRef, buffer, n);
     uint8_t* at = static_cast<uint8_t*>(buffer);
     uint32_t left = n;
     int result = 0;
     while (left > 0) {
-        if (left <= state.volumeRemaining) {
+        if (left <= ownVolume().volumeRemaining) {
             if (readExact(*fileRef, at, left) != 0) { result = 1; break; }
-            state.volumeRemaining -= left;
+            ownVolume().volumeRemaining -= left;
             break;
         }
-        uint32_t part = state.volumeRemaining;
+        uint32_t part = ownVolume().volumeRemaining;
         if (part > 0) {
             if (readExact(*fileRef, at, part) != 0) { result = 1; break; }
             at += part;
             left -= part;
         }
-        state.volumeRemaining = 0;
+        ownVolume().volumeRemaining = 0;
         *fileRef = openNextVolume();
         if (*fileRef == INVALID_HANDLE_VALUE) { result = 1; break; }
     }
@@ -43,65 +44,86 @@ int readPackageData(HANDLE* fileRef, void* buffer, uint32_t n) {
 int seekPackageData(uint32_t offset) {
     // 64-bit sums: a volume whose length would carry the logical offsets past
     // 4 GB must not wrap around and look like an earlier position.
-    while (offset >= uint64_t(state.bytesBeforeVolume) + state.volumeDataLength) {
-        state.volumeRemaining = 0;
+    while (offset >= uint64_t(ownVolume().bytesBeforeVolume) + ownVolume().volumeDataLength) {
+        ownVolume().volumeRemaining = 0;
         if (openNextVolume() == INVALID_HANDLE_VALUE) {
             if (mayAskForDisk()) return MSG_NOT_COMPLETED;
-            copyTruncated(state.errorFileName, PATH_CAPACITY, state.volumePath);
+            copyTruncated(startupState().errorFileName, PATH_CAPACITY, startupState().volumePath);
             return MSG_FILE_CORRUPT;
         }
     }
-    if (offset < state.bytesBeforeVolume) return MSG_FILE_CORRUPT;   // earlier volumes are gone
-    uint64_t target = uint64_t(offset - state.bytesBeforeVolume) + 4;
-    if (state.volumeIndex == 0) target += state.lengthFieldOffset;
+    if (offset < ownVolume().bytesBeforeVolume) return MSG_FILE_CORRUPT;   // earlier volumes are gone
+    uint64_t target = uint64_t(offset - ownVolume().bytesBeforeVolume) + 4;
+    if (ownVolume().volumeIndex == 0) target += ownPackage().lengthFieldOffset;
     if (target > 0x7FFFFFFF) return MSG_FILE_CORRUPT;
-    if (seekTo(state.volumeHandle, uint32_t(target)) == INVALID_SET_FILE_POINTER) return MSG_FILE_CORRUPT;
+    if (seekTo(ownVolume().volumeHandle, uint32_t(target)) == INVALID_SET_FILE_POINTER) return MSG_FILE_CORRUPT;
     // What is left follows from the offset itself, so seeking back inside the
     // open volume keeps the count right too.
-    state.volumeRemaining = state.volumeDataLength - (offset - state.bytesBeforeVolume);
+    ownVolume().volumeRemaining = ownVolume().volumeDataLength - (offset - ownVolume().bytesBeforeVolume);
     return 0;
 }
 
 // OK to retry, false when the user cancelled the installation.
 static bool promptForDisk() {
     char number[12];
-    formatUnsigned(number, unsigned(state.volumeIndex + 1));
+    formatUnsigned(number, unsigned(ownVolume().volumeIndex + 1));
     char prompt[DISK_PROMPT_CAPACITY];
     substitutePlaceholder(prompt, sizeof prompt, getText(GROUP_MESSAGES, MSG_INSERT_DISK), "%d", number);
     if (showMessage(prompt, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) return true;
     if (!askYesNo(MSG_CANCEL_INSTALL, 0)) return true;
-    state.pageResult = PAGE_RESULT_EXIT;
-    state.installResult = MSG_NOT_COMPLETED;
+    // The closed reader is the cancel the engine sees.
     closeVolume();
-    state.installAborted = true;
     return false;
 }
 
+void initVolumeCursor() { ownVolume().volumeHandle = INVALID_HANDLE_VALUE; }
+
+bool openFirstVolume() {
+    VolumeCursor& cursor = ownVolume();
+    cursor.volumeIndex = 0;
+    copyTruncated(startupState().volumePath, PATH_CAPACITY, startupState().packagePath);
+    if (cursor.volumeHandle != INVALID_HANDLE_VALUE) closeFile(cursor.volumeHandle);
+    cursor.volumeHandle = openFile(startupState().volumePath, FILE_READ);
+    if (cursor.volumeHandle == INVALID_HANDLE_VALUE) return false;
+    uint8_t field[4];
+    if (seekTo(cursor.volumeHandle, packageState().lengthFieldOffset) == INVALID_SET_FILE_POINTER ||
+        readExact(cursor.volumeHandle, field, 4) != 0) {
+        closeFile(cursor.volumeHandle);
+        cursor.volumeHandle = INVALID_HANDLE_VALUE;
+        return false;
+    }
+    cursor.volumeDataLength = getU32(field);
+    cursor.volumeRemaining = cursor.volumeDataLength;
+    cursor.bytesBeforeVolume = 0;
+    cursor.installRunning = true;
+    return true;
+}
+
 HANDLE openNextVolume() {
-    if (state.volumeHandle != INVALID_HANDLE_VALUE) closeFile(state.volumeHandle);
-    state.volumeHandle = INVALID_HANDLE_VALUE;
-    state.volumeIndex += 1;
-    makeVolumeName(state.volumePath, PATH_CAPACITY, state.volumeIndex);
-    uint32_t before = state.bytesBeforeVolume + state.volumeDataLength;
-    state.bytesBeforeVolume = before < state.bytesBeforeVolume ? 0xFFFFFFFFu : before;
+    if (ownVolume().volumeHandle != INVALID_HANDLE_VALUE) closeFile(ownVolume().volumeHandle);
+    ownVolume().volumeHandle = INVALID_HANDLE_VALUE;
+    ownVolume().volumeIndex += 1;
+    makeVolumeName(startupState().volumePath, PATH_CAPACITY, ownVolume().volumeIndex);
+    uint32_t before = ownVolume().bytesBeforeVolume + ownVolume().volumeDataLength;
+    ownVolume().bytesBeforeVolume = before < ownVolume().bytesBeforeVolume ? 0xFFFFFFFFu : before;
 
     int shortReads = 0;
     for (;;) {
         WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA(state.volumePath, &found);
+        HANDLE search = FindFirstFileA(startupState().volumePath, &found);
         if (search != INVALID_HANDLE_VALUE) FindClose(search);
-        HANDLE file = openFile(state.volumePath, FILE_READ);
+        HANDLE file = openFile(startupState().volumePath, FILE_READ);
         if (file != INVALID_HANDLE_VALUE) {
             uint8_t field[4];
             if (readExact(file, field, 4) == 0) {
-                state.volumeDataLength = getU32(field);
-                state.volumeRemaining = state.volumeDataLength;
-                state.volumeHandle = file;
+                ownVolume().volumeDataLength = getU32(field);
+                ownVolume().volumeRemaining = ownVolume().volumeDataLength;
+                ownVolume().volumeHandle = file;
                 return file;
             }
             closeFile(file);
-            state.volumeDataLength = 0;
-            state.volumeRemaining = 0;
+            ownVolume().volumeDataLength = 0;
+            ownVolume().volumeRemaining = 0;
             if (++shortReads < VOLUME_OPEN_TRIES) continue;
         }
         if (!mayAskForDisk()) return INVALID_HANDLE_VALUE;
@@ -111,7 +133,7 @@ HANDLE openNextVolume() {
 }
 
 void closeVolume() {
-    if (state.volumeHandle != INVALID_HANDLE_VALUE) closeFile(state.volumeHandle);
-    state.volumeHandle = INVALID_HANDLE_VALUE;
-    state.installRunning = false;
+    if (ownVolume().volumeHandle != INVALID_HANDLE_VALUE) closeFile(ownVolume().volumeHandle);
+    ownVolume().volumeHandle = INVALID_HANDLE_VALUE;
+    ownVolume().installRunning = false;
 }

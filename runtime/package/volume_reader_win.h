@@ -13,6 +13,12 @@ int readPackageData(HANDLE* fileRef, void* buffer, uint32_t n);
 // Positions the volume at offset of the logical data area: 0, or a group 7
 // index (15 cancelled disk prompt, 18 missing volume with errorFileName set).
 int seekPackageData(uint32_t offset);
+// Start-up's: no volume open.
+void initVolumeCursor();
+// The package's first volume, positioned at the first byte of its data area,
+// and the installation running; false when it cannot be opened there.
+bool openFirstVolume();
 // The next volume's handle, or the invalid handle.
 HANDLE openNextVolume();
+// Stops the reader: the volume closed, the installation no longer running.
 void closeVolume();

@@ -4,22 +4,27 @@
 
 #include "runtime/base/program_arguments.h"
 #include "format/byte_order.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
+#include "runtime/engine/journal_win.h"
+#include "runtime/engine/launcher_win.h"
 #include "runtime/engine/finish_text.h"
 #include "runtime/base/path_logic.h"
 #include "runtime/package/language.h"
-#include "runtime/package/loader.h"
+#include "runtime/package/loader_win.h"
 #include "runtime/resources/resource_ids.h"
 #include "runtime/startup/command_line.h"
 #include "runtime/engine/deferred_replace_win.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
+#include "runtime/startup/own_state.h"
 #include "runtime/startup/relaunch_win.h"
-#include "runtime/startup/startup.h"
+#include "runtime/startup/startup_win.h"
 #include "runtime/engine/install_loop_win.h"
 #include "runtime/engine/run_log_win.h"
-#include "runtime/text/message_box.h"
-#include "runtime/wizard/main_window.h"
-#include "runtime/wizard/wizard.h"
+#include "runtime/text/message_box_win.h"
+#include "runtime/wizard/main_window_win.h"
+#include "runtime/wizard/pages/finish_page_win.h"
+#include "runtime/wizard/sequence_win.h"
+#include "runtime/wizard/wizard_state_win.h"
 
 namespace {
 
@@ -36,14 +41,13 @@ int quietExitCode(int code) {
 }
 
 void applyCommandLine(CommandLine& line) {
-    state.afterRestartLanguage = line.afterRestartLanguage;
-    state.isTemporaryCopy = line.isTemporaryCopy;
-    state.ignoreDataErrors = line.ignoreDataErrors;
-    state.forceWizard = line.forceWizard;
-    if (line.noLaunchAtEnd) state.launchAtEnd = false;
-    if (line.packagePathGiven) copyTruncated(state.packagePath, PATH_CAPACITY, line.packagePath);
-    state.unattended = line.unattended;
-    if (line.unattended) state.silentMode = true;
+    ownStartup().afterRestartLanguage = line.afterRestartLanguage;
+    ownStartup().isTemporaryCopy = line.isTemporaryCopy;
+    ownStartup().ignoreDataErrors = line.ignoreDataErrors;
+    ownStartup().forceWizard = line.forceWizard;
+    if (line.noLaunchAtEnd) offerLaunchAtEnd(false);
+    if (line.packagePathGiven) copyTruncated(ownStartup().packagePath, PATH_CAPACITY, line.packagePath);
+    ownStartup().unattended = line.unattended;
     // A relative destination is taken from where the user started; the
     // loader moves the current directory before the destination is used.
     if (line.destination[0]) {
@@ -54,23 +58,23 @@ void applyCommandLine(CommandLine& line) {
 }
 
 void moduleFileName(char* out) {
-    DWORD n = GetModuleFileNameA(state.appInstance, out, PATH_CAPACITY);
+    DWORD n = GetModuleFileNameA(ownStartup().appInstance, out, PATH_CAPACITY);
     if (n == 0 || n >= PATH_CAPACITY) out[0] = 0;
 }
 
 // The items of the four launch groups that wait for the restart.
 void runAfterRestartItems() {
-    selectLanguage(state.afterRestartLanguage - 1);
+    selectLanguage(ownStartup().afterRestartLanguage - 1);
     runLaunchGroup(RUN_AT_END, LAUNCH_ALL, LAUNCH_AFTER_RESTART);
     runLaunchGroup(RUN_AT_FINISH_PAGE, LAUNCH_ALL, LAUNCH_AFTER_RESTART);
     runLaunchGroup(RUN_AT_EXIT, LAUNCH_ALL, LAUNCH_AFTER_RESTART);
-    if (state.launchAtEnd) runLaunchGroup(RUN_ON_REQUEST, LAUNCH_PROGRAMS, LAUNCH_AFTER_RESTART);
+    if (wizardState().launchAtEnd) runLaunchGroup(RUN_ON_REQUEST, LAUNCH_PROGRAMS, LAUNCH_AFTER_RESTART);
 }
 
 // A program started from a floppy or CD-ROM continues in a temporary copy, so
 // the medium can be changed. True when the copy has taken over.
 bool handedOverFromMedia(int showCommand) {
-    if (state.isTemporaryCopy) return false;
+    if (ownStartup().isTemporaryCopy) return false;
     char root[PATH_CAPACITY];
     moduleFileName(root);
     if (!root[0]) return false;
@@ -82,18 +86,18 @@ bool handedOverFromMedia(int showCommand) {
 }
 
 void installScreenSaver() {
-    if (state.previewMode || state.installResult != 0 || !state.screenSaverItem) return;
-    resolveDestination(state.screenSaverItem);
-    if (!state.workPath[0]) return;
+    if (packageState().previewMode || runOutcome().installResult != 0 || !engineState().screenSaverItem) return;
+    resolveDestination(engineState().screenSaverItem);
+    if (!ownStartup().workPath[0]) return;
     char command[WORK_PATH_CAPACITY + 40];
     if (buildCommandLine(command, sizeof command, "rundll32", "desk.cpl,InstallScreenSaver") &&
-        appendText(command, sizeof command, " ") && appendCommandPath(command, sizeof command, state.workPath))
+        appendText(command, sizeof command, " ") && appendCommandPath(command, sizeof command, ownStartup().workPath))
         WinExec(command, SW_SHOWNORMAL);
 }
 
 // The shutdown privilege on NT; false when the process token cannot be opened.
 bool enableShutdownPrivilege() {
-    if (!state.isWindowsNT) return true;
+    if (!ownStartup().isWindowsNT) return true;
     HANDLE token;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
     TOKEN_PRIVILEGES privileges;
@@ -108,45 +112,33 @@ bool enableShutdownPrivilege() {
 // The restart prompt, after the after-restart run is registered. True when
 // Windows is being restarted: the run then ends at once.
 bool offerRestart(int showCommand) {
-    if (!state.restartRequired || state.installResult != 0) return false;
-    if (!state.previewMode && !state.installAborted && hasAfterRestartItems())
+    if (!runOutcome().restartRequired || runOutcome().installResult != 0) return false;
+    if (!packageState().previewMode && !runOutcome().installAborted && hasAfterRestartItems())
         relaunchFromTemp(showCommand, RELAUNCH_AFTER_RESTART);
     // Unattended: the exit code -2 tells the deployment tool to restart.
-    if (state.unattended) return false;
-    INT_PTR answer = DialogBoxParamA(state.appInstance, MAKEINTRESOURCEA(IDD_RESTART_PROMPT), state.frameDialog,
+    if (ownStartup().unattended) return false;
+    INT_PTR answer = DialogBoxParamA(ownStartup().appInstance, MAKEINTRESOURCEA(IDD_RESTART_PROMPT), wizardState().frameDialog,
                                      restartPromptProc, 0);
-    if (answer != IDOK || state.previewMode || !enableShutdownPrivilege()) return false;
+    if (answer != IDOK || packageState().previewMode || !enableShutdownPrivilege()) return false;
     ExitWindowsEx(EWX_REBOOT, 0);
     return true;
 }
 
-void closeMainWindow() {
-    if (!state.mainWindow) return;
-    DestroyWindow(state.mainWindow);
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-    state.mainWindow = nullptr;
-    state.frameDialog = nullptr;
-}
-
 void runItemsDueAtExit() {
-    if (state.previewMode || state.restartRequired || state.installAborted || state.installResult != 0) return;
+    if (packageState().previewMode || runOutcome().restartRequired || runOutcome().installAborted || runOutcome().installResult != 0) return;
     runLaunchGroup(RUN_AT_EXIT, LAUNCH_ALL, LAUNCH_INSTALLING);
-    if (state.launchAtEnd) runLaunchGroup(RUN_ON_REQUEST, LAUNCH_PROGRAMS, LAUNCH_INSTALLING);
+    if (wizardState().launchAtEnd) runLaunchGroup(RUN_ON_REQUEST, LAUNCH_PROGRAMS, LAUNCH_INSTALLING);
 }
 
 // Everything between the command line and the clean-up; returns the exit
 // code so far (0 unless a load failed).
 int runModes(int showCommand, bool* loaded, const CommandLine& line) {
-    if (state.isTemporaryCopy) {
+    if (ownStartup().isTemporaryCopy) {
         char self[PATH_CAPACITY];
         moduleFileName(self);
         if (self[0]) scheduleReplace(nullptr, self);
     }
-    if (state.afterRestartLanguage != 0) {
+    if (ownStartup().afterRestartLanguage != 0) {
         *loaded = loadPackage();
         if (!*loaded) return -1;
         runAfterRestartItems();
@@ -159,14 +151,14 @@ int runModes(int showCommand, bool* loaded, const CommandLine& line) {
     if (!*loaded) return -1;
     // As the user typed it: the directory page shows it, the engine checks it
     // as the page would, and no path variable in it is expanded.
-    if (line.destinationGiven) copyText(state.destinationDir, PATH_CAPACITY, line.destination);
-    if (state.silentMode) {
-        if (!state.previewMode) runInstallation(nullptr);
+    if (line.destinationGiven) copyText(ownStartup().destinationDir, PATH_CAPACITY, line.destination);
+    if (packageState().silentMode) {
+        if (!packageState().previewMode) runInstallation(nullptr);
     } else {
         // Visual styles for the window frames only, unless the package wants themed controls.
-        if (!(getU32(state.appearanceBlockData + appearance::STYLE_BITS) & appearance::STYLE_THEMED_CONTROLS) &&
-            state.setThemeAppProperties)
-            reinterpret_cast<void(WINAPI*)(DWORD)>(state.setThemeAppProperties)(1);   // STAP_ALLOW_NONCLIENT
+        if (!(getU32(packageState().appearanceBlockData + appearance::STYLE_BITS) & appearance::STYLE_THEMED_CONTROLS) &&
+            ownStartup().setThemeAppProperties)
+            reinterpret_cast<void(WINAPI*)(DWORD)>(ownStartup().setThemeAppProperties)(1);   // STAP_ALLOW_NONCLIENT
         if (!createMainWindow()) return -1;
         runWizard();
     }
@@ -174,7 +166,7 @@ int runModes(int showCommand, bool* loaded, const CommandLine& line) {
     // made for one that never ran: undone before anything follows.
     endJournal(false);
     installScreenSaver();
-    if (state.mainWindow) ShowWindow(state.mainWindow, SW_HIDE);
+    if (wizardState().mainWindow) ShowWindow(wizardState().mainWindow, SW_HIDE);
     if (offerRestart(showCommand)) return 0;
     closeMainWindow();
     runItemsDueAtExit();
@@ -190,15 +182,15 @@ int runInstaller(HINSTANCE instance, const char* commandLine, int showCommand) {
     int exitCode = -1;
     bool loaded = false;
     if (started > 0) {
-        state.screenWidth = GetSystemMetrics(SM_CXSCREEN);
-        state.screenHeight = GetSystemMetrics(SM_CYSCREEN);
-        state.commandLine = commandLine;
+        ownStartup().screenWidth = GetSystemMetrics(SM_CXSCREEN);
+        ownStartup().screenHeight = GetSystemMetrics(SM_CYSCREEN);
+        ownStartup().commandLine = commandLine;
         applyCommandLine(line);
         exitCode = runModes(showCommand, &loaded, line);
     }
     if (started != 0) {
-        if (exitCode == 0) exitCode = state.installResult;
-        if (state.restartRequired) exitCode = -2;
+        if (exitCode == 0) exitCode = runOutcome().installResult;
+        if (runOutcome().restartRequired) exitCode = -2;
         writeRunLog(exitCode, loaded);
         if (loaded) freePackageData();
         shutDown();

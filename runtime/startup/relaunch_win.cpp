@@ -11,9 +11,10 @@
 #include "runtime/base/path_logic.h"
 #include "runtime/package/path_variables.h"
 #include "runtime/base/file_ops_win.h"
-#include "runtime/package/loader.h"
+#include "runtime/package/loader_win.h"
 #include "runtime/engine/run_once_win.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
+#include "runtime/startup/own_state.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr size_t COMMAND_CAPACITY = 1024;
 // The position right after the end record's u32 data length: everything
 // before the data area. 0 when the records cannot be walked.
 uint32_t headLength(HANDLE file) {
-    if (!locatePackage(file) || seekTo(file, state.recordsStart) == INVALID_SET_FILE_POINTER) return 0;
+    if (!locatePackage(file) || seekTo(file, packageState().recordsStart) == INVALID_SET_FILE_POINTER) return 0;
     uint32_t size = fileLength(file);
     for (;;) {
         uint8_t raw[RECORD_HEADER_SIZE];
@@ -50,7 +51,7 @@ bool copyHead(HANDLE from, HANDLE to, uint32_t length) {
 // not fit: the copy would run without some of them.
 bool passedOnSwitches(char* out, size_t capacity) {
     out[0] = 0;
-    const char* given = state.commandLine ? state.commandLine : "";
+    const char* given = ownStartup().commandLine ? ownStartup().commandLine : "";
     return !given[0] || (appendText(out, capacity, " ") && appendText(out, capacity, given));
 }
 
@@ -86,9 +87,9 @@ int relaunchFromTemp(int showCommand, int mode) {
     char copyPath[PATH_CAPACITY];
     HANDLE copy = createTempInstaller(copyPath);
     if (copy == INVALID_HANDLE_VALUE) return 0;
-    HANDLE source = openFile(state.packagePath, FILE_READ);
+    HANDLE source = openFile(ownStartup().packagePath, FILE_READ);
     uint32_t length = 0;
-    if (source != INVALID_HANDLE_VALUE) length = mode == RELAUNCH_AFTER_RESTART ? state.dataAreaStart : headLength(source);
+    if (source != INVALID_HANDLE_VALUE) length = mode == RELAUNCH_AFTER_RESTART ? packageState().dataAreaStart : headLength(source);
     // A copy that is incomplete would not start or would fail its own package
     // check; none is left behind or started.
     bool copied = length != 0 && copyHead(source, copy, length);
@@ -106,13 +107,13 @@ int relaunchFromTemp(int showCommand, int mode) {
         char extra[COMMAND_CAPACITY / 2];
         // The medium stays in use unless the copy really runs: 0 lets the
         // installation go on from it.
-        if (!passedOnSwitches(extra, sizeof extra) || !buildHandOverCommand(command, COMMAND_CAPACITY, copyPath, state.packagePath, extra) ||
+        if (!passedOnSwitches(extra, sizeof extra) || !buildHandOverCommand(command, COMMAND_CAPACITY, copyPath, ownStartup().packagePath, extra) ||
             WinExec(command, UINT(showCommand)) <= 31) {
             DeleteFileA(copyPath);
             result = 0;
         }
-    } else if (buildAfterRestartCommand(command, COMMAND_CAPACITY, copyPath, state.currentLanguage + 1,
-                                        !state.launchAtEnd)) {
+    } else if (buildAfterRestartCommand(command, COMMAND_CAPACITY, copyPath, packageState().currentLanguage + 1,
+                                        !wizardState().launchAtEnd)) {
         addRunOnceCommand(command);
     }
     releaseBuffer(&command);

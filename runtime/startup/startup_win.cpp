@@ -1,12 +1,16 @@
 // Single-instance probe, platform detection, libraries and path buffers.
-#include "runtime/startup/startup.h"
+#include "runtime/startup/startup_win.h"
 #include <commctrl.h>
 #include <ole2.h>
 #include "runtime/base/buffers.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/launcher_win.h"
+#include "runtime/package/loader_win.h"
 #include "runtime/package/path_variables.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/package/volume_reader_win.h"
+#include "runtime/state/installer_state_win.h"
+#include "runtime/startup/own_state.h"
 #include "runtime/text/markup_win.h"
+#include "runtime/wizard/pages/finish_page_win.h"
 
 static bool bringOtherInstanceForward() {
     HWND other = FindWindowA(MAIN_WINDOW_CLASS, nullptr);
@@ -18,18 +22,17 @@ static bool bringOtherInstanceForward() {
     return true;
 }
 
-static char** const pathBuffers[] = {
-    &state.packagePath, &state.volumePath, &state.destinationDir, &state.workPath,
-    &state.scratchPath, &state.errorFileName, &state.uninstallerPath,
+static constexpr char** pathBuffers[] = {
+    &ownStartup().packagePath, &ownStartup().volumePath, &ownStartup().destinationDir, &ownStartup().workPath,
+    &ownStartup().scratchPath, &ownStartup().errorFileName, &ownStartup().uninstallerPath,
 };
 
 bool setStartState() {
-    state.currentLanguage = -1;
-    state.launchAtEnd = true;
-    state.previewPage = NO_PREVIEW_PAGE;
-    state.volumeHandle = INVALID_HANDLE_VALUE;
+    initPackageState();
+    offerLaunchAtEnd(true);
+    initVolumeCursor();
     for (char** buffer : pathBuffers) {
-        size_t size = buffer == &state.workPath ? WORK_PATH_CAPACITY : PATH_CAPACITY;
+        size_t size = buffer == &ownStartup().workPath ? WORK_PATH_CAPACITY : PATH_CAPACITY;
         if (!allocateZeroed(size, buffer)) return false;
     }
     return true;
@@ -44,7 +47,7 @@ int startUp(HINSTANCE instance) {
     // Without its buffers the installer cannot even name a file; it stops
     // quietly, as it has no texts yet to explain.
     if (!setStartState()) return -1;
-    state.appInstance = instance;
+    ownStartup().appInstance = instance;
     // Links open through the engine, which the text layer cannot name.
     markupHooks.expandPath = expandPathVariables;
     markupHooks.openDocument = openDocument;
@@ -52,32 +55,32 @@ int startUp(HINSTANCE instance) {
     OSVERSIONINFOA version;
     version.dwOSVersionInfoSize = sizeof version;
     if (GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
-        state.isWindowsNT = true;
-        state.isWindowsNT4 = version.dwMajorVersion == 4;
+        ownStartup().isWindowsNT = true;
+        ownStartup().isWindowsNT4 = version.dwMajorVersion == 4;
     }
     OleInitialize(nullptr);
 
-    state.themeLibrary = LoadLibraryA("uxtheme.dll");
-    if (state.themeLibrary)
-        state.setThemeAppProperties = GetProcAddress(state.themeLibrary, "SetThemeAppProperties");
+    ownStartup().themeLibrary = LoadLibraryA("uxtheme.dll");
+    if (ownStartup().themeLibrary)
+        ownStartup().setThemeAppProperties = GetProcAddress(ownStartup().themeLibrary, "SetThemeAppProperties");
     InitCommonControls();
 
-    state.richEditLibrary = LoadLibraryA("RICHED20.DLL");
-    if (state.richEditLibrary) state.hasRichEdit20 = true;
-    else state.richEditLibrary = LoadLibraryA("RICHED32.DLL");
+    ownStartup().richEditLibrary = LoadLibraryA("RICHED20.DLL");
+    if (ownStartup().richEditLibrary) ownStartup().hasRichEdit20 = true;
+    else ownStartup().richEditLibrary = LoadLibraryA("RICHED32.DLL");
 
-    GetModuleFileNameA(instance, state.packagePath, PATH_CAPACITY);
-    state.packagePath[PATH_CAPACITY - 1] = 0;
+    GetModuleFileNameA(instance, ownStartup().packagePath, PATH_CAPACITY);
+    ownStartup().packagePath[PATH_CAPACITY - 1] = 0;
     return 1;
 }
 
 void shutDown() {
     clearLinks();
     releasePathBuffers();
-    if (state.richEditLibrary) FreeLibrary(state.richEditLibrary);
-    state.richEditLibrary = nullptr;
-    if (state.themeLibrary) FreeLibrary(state.themeLibrary);
-    state.themeLibrary = nullptr;
-    state.setThemeAppProperties = nullptr;
+    if (ownStartup().richEditLibrary) FreeLibrary(ownStartup().richEditLibrary);
+    ownStartup().richEditLibrary = nullptr;
+    if (ownStartup().themeLibrary) FreeLibrary(ownStartup().themeLibrary);
+    ownStartup().themeLibrary = nullptr;
+    ownStartup().setThemeAppProperties = nullptr;
     OleUninitialize();
 }

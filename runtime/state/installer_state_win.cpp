@@ -1,4 +1,9 @@
-// The one instance of the installer state.
-#include "runtime/state/installer_state.h"
+// The one instance of each part of the installer state.
+#include "runtime/state/installer_state_win.h"
 
-InstallerState state;
+StartupPart InstallerState::startup_;
+PackagePart InstallerState::package_;
+VolumeCursor InstallerState::volume_;
+RunOutcome InstallerState::outcome_;
+EnginePart InstallerState::engine_;
+WizardPart InstallerState::wizard_;

@@ -1,17 +1,17 @@
 // The message boxes and the restart prompt; every text comes from the package.
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 
 #include "format/records.h"
 #include "runtime/text/text_lookup.h"
 #include "runtime/resources/resource_ids.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 #include "runtime/base/bounded_text.h"
 #include "runtime/text/markup_win.h"
 
 int showMessage(const char* text, UINT type) {
     // An unattended run shows nothing; 0 is MessageBoxA's own "not shown".
-    if (state.unattended) return 0;
-    HWND owner = state.frameDialog ? state.frameDialog : state.mainWindow;
+    if (startupState().unattended) return 0;
+    HWND owner = wizardState().frameDialog ? wizardState().frameDialog : wizardState().mainWindow;
     return MessageBoxA(owner, text, getText(GROUP_MESSAGES, MSG_TITLE), type);
 }
 
@@ -26,7 +26,7 @@ int askYesNo(int question, int information) {
 }
 
 void formatErrorMessage(char* destination, size_t capacity, int index) {
-    const char* file = state.errorFileName ? state.errorFileName : "";
+    const char* file = startupState().errorFileName ? startupState().errorFileName : "";
     substitutePlaceholder(destination, capacity, getText(GROUP_MESSAGES, unsigned(index)), "%s", file);
 }
 
@@ -40,7 +40,7 @@ void setChildFonts(HWND window, HFONT font) {
 }
 
 static INT_PTR onInitRestartPrompt(HWND dialog) {
-    setChildFonts(dialog, state.wizardFont);
+    setChildFonts(dialog, wizardState().wizardFont);
     SetWindowTextA(dialog, getText(GROUP_MESSAGES, MSG_TITLE));
     SetDlgItemTextA(dialog, IDOK, getText(GROUP_BUTTONS, CAPTION_RESTART));
     SetDlgItemTextA(dialog, IDCANCEL, getText(GROUP_BUTTONS, CAPTION_EXIT));

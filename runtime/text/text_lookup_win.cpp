@@ -1,9 +1,9 @@
 // Text lookup in the current language block.
 #include "runtime/text/text_lookup.h"
 
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
 
 const char* getText(unsigned group, unsigned index) {
-    if (!state.currentLanguageBlock) return emptyText;
-    return getBlockText(state.currentLanguageBlock, group, index);
+    if (!packageState().currentLanguageBlock) return emptyText;
+    return getBlockText(packageState().currentLanguageBlock, group, index);
 }

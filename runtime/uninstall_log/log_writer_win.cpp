@@ -51,6 +51,32 @@ HANDLE openLogForAppend(const char* uninstallerPath, uint32_t* start) {
     return file;
 }
 
+HANDLE beginInstalledFiles(const char* uninstallerPath, uint32_t* start) {
+    *start = 0;
+    HANDLE file = openLogForAppend(uninstallerPath, start);
+    if (file != INVALID_HANDLE_VALUE) writeU32(file, 0);
+    return file;
+}
+
+void endInstalledFiles(HANDLE file, uint32_t start, uint32_t count) {
+    uint32_t length = filePosition(file) - start;
+    // The header takes the place of the last 8 bytes of the uninstaller's
+    // data: the end header the package (or an earlier installation) put there.
+    if (start != INVALID_SET_FILE_POINTER && start >= LOG_HEADER_SIZE)
+        patchSectionHeader(file, start - LOG_HEADER_SIZE, LOG_INSTALLED_FILES, length, count);
+}
+
+bool logTakesAppend(const char* uninstallerPath) {
+    HANDLE file = openFile(uninstallerPath, FILE_READ);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    uint8_t tail[8];
+    bool takes = fileLength(file) >= 8 && seekFromEnd(file, -8) != INVALID_SET_FILE_POINTER &&
+                 readExact(file, tail, 8) == 0 && getU16(tail) == END_RECORD &&
+                 (getU16(tail + 2) & END_FLAG_LOG_COMPLETE);
+    closeFile(file);
+    return takes;
+}
+
 void writeU32(HANDLE file, uint32_t value) {
     uint8_t field[4];
     putU32(field, value);

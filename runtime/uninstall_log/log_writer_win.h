@@ -18,6 +18,14 @@ void writeShortcutRecord(HANDLE file, uint8_t depth, const char* folder, const c
 // copy elsewhere refuses to run), the end header marking a completed log, and
 // the file closed.
 void writeLogEnd(HANDLE file, const uint8_t* registryList, uint32_t registryListSize, const char* uninstallerPath);
+// The installed-files section: its count field written at the end of the
+// uninstaller's data (start), its records written by the caller, and its
+// header put over the end header before it with their count at the end.
+HANDLE beginInstalledFiles(const char* uninstallerPath, uint32_t* start);
+void endInstalledFiles(HANDLE file, uint32_t start, uint32_t count);
+// An existing uninstaller whose log is complete: this installation's log
+// may follow it.
+bool logTakesAppend(const char* uninstallerPath);
 // A section header (type, flags 0, length) and its u32 count at `at`; the file
 // is left at its previous position.
 void patchSectionHeader(HANDLE file, uint32_t at, uint16_t type, uint32_t length, uint32_t count);

@@ -1,10 +1,14 @@
 // The controls the wizard builds from layouts, the rich-text behaviour, and
 // the common procedure of every page.
+#include "runtime/wizard/controls_win.h"
+
 #include <windows.h>
 #include <richedit.h>
 
 #include "runtime/text/markup_win.h"
-#include "runtime/wizard/wizard_state.h"
+#include "runtime/wizard/frame_win.h"
+#include "runtime/wizard/wizard_state_win.h"
+#include "runtime/wizard/own_state.h"
 
 namespace {
 
@@ -22,7 +26,7 @@ const char* controlClass(uint16_t kind) {
     case KIND_EDIT: return "EDIT";
     case 3: case 4: case 5: case 6: return "BUTTON";
     case KIND_PROGRESS: return "msctls_progress32";
-    case KIND_RICH_TEXT: return state.hasRichEdit20 ? "RichEdit20A" : "RICHEDIT";
+    case KIND_RICH_TEXT: return startupState().hasRichEdit20 ? "RichEdit20A" : "RICHEDIT";
     }
     return nullptr;
 }
@@ -49,7 +53,7 @@ void setUpRichText(HWND control, bool box, uint32_t background, uint32_t boxColo
     if (!box) SendMessageA(control, EM_SETBKGNDCOLOR, 0, background != COLOUR_UNSET ? background : GetSysColor(COLOR_BTNFACE));
     else if (boxColour != COLOUR_UNSET) SendMessageA(control, EM_SETBKGNDCOLOR, 0, boxColour);
     LPARAM mask = box ? 0 : ENM_SELCHANGE;
-    if (state.hasRichEdit20) {
+    if (startupState().hasRichEdit20) {
         SendMessageA(control, EM_AUTOURLDETECT, TRUE, 0);
         mask |= ENM_LINK;
     }
@@ -87,7 +91,7 @@ COLORREF panelTextColour(HWND parent) {
 }
 
 const uint8_t* currentLayout() {
-    const uint8_t* l = layoutIn(state.appearanceBlockData, state.currentPageType);
+    const uint8_t* l = layoutIn(packageState().appearanceBlockData, ownWizard().currentPageType);
     return l ? l : EMPTY_LAYOUT;
 }
 
@@ -100,10 +104,10 @@ void buildControls(HWND parent, unsigned count, const uint8_t* d, uint32_t backg
         HWND c = CreateWindowExA(getU32(d + control::EX_STYLE), cls, "", getU32(d + control::STYLE), left, top,
                                  int32_t(getU32(d + control::RIGHT) - uint32_t(left)),
                                  int32_t(getU32(d + control::BOTTOM) - uint32_t(top)), parent,
-                                 reinterpret_cast<HMENU>(uintptr_t(getU16(d + control::ID))), state.appInstance,
+                                 reinterpret_cast<HMENU>(uintptr_t(getU16(d + control::ID))), startupState().appInstance,
                                  nullptr);
         if (!c) continue;
-        if (state.wizardFont) SendMessageA(c, WM_SETFONT, WPARAM(state.wizardFont), FALSE);
+        if (ownWizard().wizardFont) SendMessageA(c, WM_SETFONT, WPARAM(ownWizard().wizardFont), FALSE);
         if (kind == KIND_RICH_TEXT) setUpRichText(c, getU32(d + control::CONTROL_FLAGS) & 1, background, box);
     }
 }

@@ -1,12 +1,20 @@
 // The wizard's frame dialog with its header, side and button panels: their
 // sizes, colours, images and etched lines, and the routing of the buttons.
+#include "runtime/wizard/frame_win.h"
+
 #include <windows.h>
 
 #include "runtime/package/language.h"
 #include "runtime/resources/resource_ids.h"
 #include "runtime/text/markup_win.h"
-#include "runtime/text/message_box.h"
-#include "runtime/wizard/wizard_state.h"
+#include "runtime/text/message_box_win.h"
+#include "runtime/engine/install_loop_win.h"
+#include "runtime/wizard/controls_win.h"
+#include "runtime/wizard/main_window_win.h"
+#include "runtime/wizard/sequence_win.h"
+#include "runtime/wizard/wizard_state_win.h"
+#include "runtime/wizard/wizard_win.h"
+#include "runtime/wizard/own_state.h"
 
 WizardState wizard;
 
@@ -70,7 +78,7 @@ INT_PTR paintPanelWindow(HWND panel, const PanelLook& look) {
     return TRUE;
 }
 
-const uint8_t* layoutImage(size_t field) { return imageIn(state.panelImageListData, int32_t(layoutU32(field))); }
+const uint8_t* layoutImage(size_t field) { return imageIn(packageState().panelImageListData, int32_t(layoutU32(field))); }
 
 // The header along the top and the side panel down the left: the same
 // drawing with their own fields.
@@ -102,7 +110,7 @@ INT_PTR onBarPaint(HWND bar) {
 INT_PTR onBarInit(HWND bar) {
     uint32_t colour = lookU32(appearance::BUTTON_BAR_COLOUR);
     wizard.barBrush = makeBrush(colour, COLOR_BTNFACE);
-    const uint8_t* block = state.appearanceBlockData;
+    const uint8_t* block = packageState().appearanceBlockData;
     buildControls(bar, lookU32(appearance::BUTTON_COUNT), block + lookU32(appearance::BUTTONS_OFFSET), colour,
                   COLOUR_UNSET);
     static const int ids[] = {ID_BACK, IDOK, IDCANCEL};
@@ -118,8 +126,7 @@ INT_PTR onBarInit(HWND bar) {
 void onExitPressed() {
     if (!(wizard.buttonMask & EXIT_UNCONFIRMED)) {
         if (!askYesNo(MSG_EXIT_EARLY, MSG_NOT_COMPLETED)) return;
-        state.installAborted = true;
-        if (!wizard.installCompleted && state.installResult == 0) state.installResult = MSG_NOT_COMPLETED;
+        cancelInstallation();
     }
     pressButton(BUTTON_EXIT);
 }
@@ -173,11 +180,11 @@ INT_PTR CALLBACK barProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND createChildDialog(HWND parent, int resource, DLGPROC procedure) {
-    return CreateDialogParamA(state.appInstance, MAKEINTRESOURCEA(resource), parent, procedure, 0);
+    return CreateDialogParamA(startupState().appInstance, MAKEINTRESOURCEA(resource), parent, procedure, 0);
 }
 
 INT_PTR onFrameInit(HWND frame) {
-    state.frameDialog = frame;
+    ownWizard().frameDialog = frame;
     int32_t w = int32_t(lookU32(appearance::WIZARD_WIDTH)), h = int32_t(lookU32(appearance::WIZARD_HEIGHT));
     int32_t x = 0, y = 0;
     if (fullScreen()) {
@@ -186,12 +193,12 @@ INT_PTR onFrameInit(HWND frame) {
         w = r.right - r.left;
         h = r.bottom - r.top;
         RECT main;
-        GetWindowRect(state.mainWindow, &main);
+        GetWindowRect(ownWizard().mainWindow, &main);
         x = centredStart(wizard.screenCentre.x, w, main.right - main.left);
         y = centredStart(wizard.screenCentre.y, h, main.bottom - main.top);
     }
     SetWindowPos(frame, nullptr, x, y, w, h, SWP_NOZORDER);
-    state.wizardFont = CreateFontIndirectA(reinterpret_cast<const LOGFONTA*>(state.appearanceBlockData +
+    ownWizard().wizardFont = CreateFontIndirectA(reinterpret_cast<const LOGFONTA*>(packageState().appearanceBlockData +
                                                                              appearance::WIZARD_FONT));
     wizard.headerPanel = createChildDialog(frame, IDD_PANEL, panelProc);
     wizard.sidePanel = createChildDialog(frame, IDD_PANEL, panelProc);
@@ -203,14 +210,14 @@ INT_PTR onFrameInit(HWND frame) {
 INT_PTR onFrameSysCommand(HWND frame, WPARAM command) {
     switch (command & 0xFFF0) {
     case SC_MINIMIZE:
-        ShowWindow(state.mainWindow, SW_MINIMIZE);
+        ShowWindow(ownWizard().mainWindow, SW_MINIMIZE);
         return setDialogResult(frame, 0);
     case SC_CLOSE:
         if (wizard.buttonBar) {
             PostMessageA(wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
             return setDialogResult(frame, 0);
         }
-        state.pageResult = PAGE_RESULT_EXIT;
+        ownWizard().pageResult = PAGE_RESULT_EXIT;
         break;
     }
     return FALSE;
@@ -229,8 +236,8 @@ INT_PTR CALLBACK frameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
         if (onFrameSysCommand(frame, wParam)) return TRUE;
         break;
     case WM_NCDESTROY:
-        if (state.wizardFont) DeleteObject(state.wizardFont);
-        state.wizardFont = nullptr;
+        if (ownWizard().wizardFont) DeleteObject(ownWizard().wizardFont);
+        ownWizard().wizardFont = nullptr;
         return FALSE;
     }
     return commonNotify(frame, message, wParam, lParam);

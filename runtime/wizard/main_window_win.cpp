@@ -1,14 +1,18 @@
 // The installer's main window: its class, windowed and full-screen creation,
 // the background (colour or gradient, bitmap, shadowed title) drawn off
 // screen, and the palettes of 8-bit displays.
+#include "runtime/wizard/main_window_win.h"
+
 #include <windows.h>
 
 #include "format/record_checks.h"
 #include "runtime/package/language.h"
 #include "runtime/resources/resource_ids.h"
 #include "runtime/text/markup_win.h"
-#include "runtime/wizard/main_window.h"
-#include "runtime/wizard/wizard_state.h"
+#include "runtime/wizard/controls_win.h"
+#include "runtime/wizard/frame_win.h"
+#include "runtime/wizard/wizard_state_win.h"
+#include "runtime/wizard/own_state.h"
 
 namespace {
 
@@ -28,7 +32,7 @@ void fillBackground(HDC dc, const RECT& client, const RECT& paint) {
         return;
     }
     int32_t h = client.bottom;
-    if (state.isWindowsNT4 || paletteDisplay(dc)) {
+    if (startupState().isWindowsNT4 || paletteDisplay(dc)) {
         // A solid brush dithers on a palette display; a new one only when the row's colour changes.
         HBRUSH brush = nullptr;
         uint32_t last = 0;
@@ -64,7 +68,7 @@ void fillBackground(HDC dc, const RECT& client, const RECT& paint) {
 }
 
 void drawBackgroundBitmap(HDC dc, const RECT& client) {
-    const uint8_t* dib = state.backgroundBitmapData + dib::FILE_HEADER_SIZE;
+    const uint8_t* dib = packageState().backgroundBitmapData + dib::FILE_HEADER_SIZE;
     uint32_t flags = lookU32(appearance::FLAGS);
     int32_t w = dibWidth(dib), h = dibHeight(dib);
     if (flags & appearance::FLAG_TILE) {
@@ -96,18 +100,18 @@ void drawBackgroundBitmap(HDC dc, const RECT& client) {
 }
 
 void drawTitle(HDC dc) {
-    const uint8_t* style = state.titleStyleData;
-    if (!style || !state.titleText || !state.titleText[0]) return;
+    const uint8_t* style = packageState().titleStyleData;
+    if (!style || !packageState().titleText || !packageState().titleText[0]) return;
     HFONT font = CreateFontIndirectA(reinterpret_cast<const LOGFONTA*>(style + title_style::TITLE_FONT));
     HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
     UINT format = DT_NOPREFIX | DT_NOCLIP | (getU32(style + title_style::RIGHT_ALIGNED) ? DT_RIGHT : 0);
-    RECT r = {14, 14, state.screenWidth - 14, state.screenHeight - 14};
+    RECT r = {14, 14, startupState().screenWidth - 14, startupState().screenHeight - 14};
     SetTextColor(dc, getU32(style + title_style::SHADOW_COLOUR));
-    DrawTextA(dc, state.titleText, -1, &r, format);
+    DrawTextA(dc, packageState().titleText, -1, &r, format);
     r.left = r.top = 10;
     SetTextColor(dc, getU32(style + title_style::TITLE_COLOUR));
-    DrawTextA(dc, state.titleText, -1, &r, format);
+    DrawTextA(dc, packageState().titleText, -1, &r, format);
     if (font) {
         SelectObject(dc, previous);
         DeleteObject(font);
@@ -116,12 +120,12 @@ void drawTitle(HDC dc) {
 
 void drawScene(HDC dc, const RECT& client, const RECT& paint) {
     fillBackground(dc, client, paint);
-    if (state.backgroundBitmapData) drawBackgroundBitmap(dc, client);
+    if (packageState().backgroundBitmapData) drawBackgroundBitmap(dc, client);
     drawTitle(dc);
 }
 
 const uint8_t* backgroundDib() {
-    return state.backgroundBitmapData ? state.backgroundBitmapData + dib::FILE_HEADER_SIZE : nullptr;
+    return packageState().backgroundBitmapData ? packageState().backgroundBitmapData + dib::FILE_HEADER_SIZE : nullptr;
 }
 
 // Off screen first, then only the paint rectangle: the background never flickers.
@@ -155,7 +159,7 @@ LRESULT paintBackground(HWND window) {
     if (memory) DeleteDC(memory);
     restorePalette(dc, palette, previous);
     EndPaint(window, &paint);
-    if (state.frameDialog) RedrawWindow(state.frameDialog, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE);
+    if (ownWizard().frameDialog) RedrawWindow(ownWizard().frameDialog, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE);
     return 0;
 }
 
@@ -163,12 +167,12 @@ bool onMainSysCommand(WPARAM command) {
     switch (command & 0xFFF0) {
     case SC_MAXIMIZE:
     case SC_RESTORE:
-        if (state.frameDialog) ShowWindow(state.frameDialog, SW_SHOWNORMAL);
+        if (ownWizard().frameDialog) ShowWindow(ownWizard().frameDialog, SW_SHOWNORMAL);
         return false;
     case SC_CLOSE:
         // The close box asks what Exit asks; the window is not closed here.
         if (wizard.buttonBar) PostMessageA(wizard.buttonBar, WM_COMMAND, IDCANCEL, 0);
-        else state.pageResult = PAGE_RESULT_EXIT;
+        else ownWizard().pageResult = PAGE_RESULT_EXIT;
         return true;
     }
     return false;
@@ -196,7 +200,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (fullScreen() && !IsIconic(window)) return paintBackground(window);
         break;
     case WM_ACTIVATEAPP:
-        if (state.frameDialog) PostMessageA(state.frameDialog, WM_NCACTIVATE, wParam, 0);
+        if (ownWizard().frameDialog) PostMessageA(ownWizard().frameDialog, WM_NCACTIVATE, wParam, 0);
         break;
     case WM_SYSCOMMAND:
         if (onMainSysCommand(wParam)) return 0;
@@ -212,18 +216,30 @@ bool registerMainClass() {
     WNDCLASSA c = {};
     c.style = CS_HREDRAW | CS_VREDRAW;
     c.lpfnWndProc = mainWindowProc;
-    c.hInstance = state.appInstance;
-    c.hIcon = LoadIconA(state.appInstance, MAKEINTRESOURCEA(IDI_SETUP));
+    c.hInstance = startupState().appInstance;
+    c.hIcon = LoadIconA(startupState().appInstance, MAKEINTRESOURCEA(IDI_SETUP));
     c.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));   // IDC_ARROW
     c.hbrBackground = HBRUSH(GetStockObject(NULL_BRUSH));
     c.lpszClassName = MAIN_WINDOW_CLASS;
     return RegisterClassA(&c) != 0;
 }
 
+void closeMainWindow() {
+    if (!ownWizard().mainWindow) return;
+    DestroyWindow(ownWizard().mainWindow);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    ownWizard().mainWindow = nullptr;
+    ownWizard().frameDialog = nullptr;
+}
+
 bool createMainWindow() {
     uint32_t flags = lookU32(appearance::FLAGS);
     DWORD style;
-    int x = 0, y = 0, w = state.screenWidth, h = state.screenHeight, frameTemplate = IDD_FRAME_FULL_SCREEN;
+    int x = 0, y = 0, w = startupState().screenWidth, h = startupState().screenHeight, frameTemplate = IDD_FRAME_FULL_SCREEN;
     if (flags & appearance::FLAG_FULL_SCREEN) {
         style = (flags & appearance::FLAG_OVERLAPPED ? WS_OVERLAPPEDWINDOW : WS_POPUP) | WS_CLIPCHILDREN |
                 (flags & appearance::FLAG_MAXIMISED ? WS_MAXIMIZE : 0);
@@ -234,23 +250,23 @@ bool createMainWindow() {
         w = r.right - r.left;
         h = r.bottom - r.top;
         // Centred; a window larger than the screen keeps its caption on it.
-        x = centredStart(state.screenWidth / 2, w, state.screenWidth);
-        y = centredStart(state.screenHeight / 2, h, state.screenHeight);
+        x = centredStart(startupState().screenWidth / 2, w, startupState().screenWidth);
+        y = centredStart(startupState().screenHeight / 2, h, startupState().screenHeight);
         frameTemplate = IDD_FRAME_WINDOWED;
     }
-    state.mainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, getText(GROUP_MESSAGES, MSG_TITLE), style, x, y, w, h,
-                                       nullptr, nullptr, state.appInstance, nullptr);
-    if (!state.mainWindow) return false;
+    ownWizard().mainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, getText(GROUP_MESSAGES, MSG_TITLE), style, x, y, w, h,
+                                       nullptr, nullptr, startupState().appInstance, nullptr);
+    if (!ownWizard().mainWindow) return false;
     markupHooks.panelTextColour = panelTextColour;
-    wizard.screenCentre = POINT{state.screenWidth / 2, state.screenHeight / 2};
-    if (!CreateDialogParamA(state.appInstance, MAKEINTRESOURCEA(frameTemplate), state.mainWindow, frameProc, 0)) {
-        DestroyWindow(state.mainWindow);
-        state.mainWindow = nullptr;
-        state.frameDialog = nullptr;
+    wizard.screenCentre = POINT{startupState().screenWidth / 2, startupState().screenHeight / 2};
+    if (!CreateDialogParamA(startupState().appInstance, MAKEINTRESOURCEA(frameTemplate), ownWizard().mainWindow, frameProc, 0)) {
+        DestroyWindow(ownWizard().mainWindow);
+        ownWizard().mainWindow = nullptr;
+        ownWizard().frameDialog = nullptr;
         return false;
     }
-    ShowWindow(state.mainWindow, SW_SHOWNORMAL);
-    UpdateWindow(state.mainWindow);
+    ShowWindow(ownWizard().mainWindow, SW_SHOWNORMAL);
+    UpdateWindow(ownWizard().mainWindow);
     return true;
 }
 

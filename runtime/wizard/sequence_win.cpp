@@ -1,6 +1,8 @@
 // The wizard's sequence: the page order, hosting one page at a time in the
 // frame, the modal loop that also advances the installation, and the page
 // protocol's helpers.
+#include "runtime/wizard/sequence_win.h"
+
 #include <windows.h>
 
 #include "runtime/base/buffers.h"
@@ -10,8 +12,16 @@
 #include "runtime/package/volume_reader_win.h"
 #include "runtime/resources/resource_ids.h"
 #include "runtime/text/markup_win.h"
-#include "runtime/wizard/pages/pages.h"
-#include "runtime/wizard/wizard_state.h"
+#include "runtime/wizard/controls_win.h"
+#include "runtime/wizard/frame_win.h"
+#include "runtime/wizard/pages/confirmation_page_win.h"
+#include "runtime/wizard/pages/directory_page_win.h"
+#include "runtime/wizard/pages/finish_page_win.h"
+#include "runtime/wizard/pages/progress_page_win.h"
+#include "runtime/wizard/pages/text_pages_win.h"
+#include "runtime/wizard/wizard_state_win.h"
+#include "runtime/wizard/wizard_win.h"
+#include "runtime/wizard/own_state.h"
 
 namespace {
 
@@ -21,14 +31,14 @@ const DLGPROC PAGE_HANDLERS[11] = {
     progressPageProc, finishPageProc, blankPageProc, blankPageProc, blankPageProc, blankPageProc,
 };
 
-const InstallHost SILENT_HOST = {pumpWizardMessages, nullptr, nullptr};
+const InstallHost SILENT_HOST = {pumpWizardMessages, nullptr, nullptr, exitPressed};
 
-uint32_t wizardOptions() { return getU32(state.currentLanguageBlock + lang::WIZARD_OPTIONS); }
+uint32_t wizardOptions() { return getU32(packageState().currentLanguageBlock + lang::WIZARD_OPTIONS); }
 
 // The page order's entry at a position; the end marker beyond it.
 int pageAt(int position) {
     if (position < 0 || size_t(position) >= lang::PAGE_ORDER_SIZE) return lang::PAGE_ORDER_END;
-    return state.currentLanguageBlock[lang::PAGE_ORDER + size_t(position)];
+    return packageState().currentLanguageBlock[lang::PAGE_ORDER + size_t(position)];
 }
 
 int firstPosition(int pageType) {
@@ -82,8 +92,8 @@ void showPanels(const uint8_t* l) {
         uint32_t colour = getU32(l + layout::HEADER_COLOUR);
         buildControls(header, getU16(l + layout::HEADER_CONTROL_COUNT), l + getU32(l + layout::HEADER_CONTROLS_OFFSET),
                       colour, COLOUR_UNSET);
-        renderTitle(GetDlgItem(header, ID_PAGE_TITLE), getText(unsigned(state.currentPageType), 0));
-        renderMarkup(GetDlgItem(header, ID_PAGE_SUBTITLE), getText(unsigned(state.currentPageType), 1));
+        renderTitle(GetDlgItem(header, ID_PAGE_TITLE), getText(unsigned(ownWizard().currentPageType), 0));
+        renderMarkup(GetDlgItem(header, ID_PAGE_SUBTITLE), getText(unsigned(ownWizard().currentPageType), 1));
     }
     placePanel(header, &wizard.headerBrush, getU32(l + layout::HEADER_COLOUR), headerHeight != 0, side, 0,
                width - side, headerHeight);
@@ -94,76 +104,80 @@ void showPanels(const uint8_t* l) {
 
 // One installation step per turn; after the last, the finish page.
 void advanceInstallation() {
-    if (continueInstallation() || state.pageResult) return;
-    if (state.installResult == 0 && !state.installAborted) wizard.installCompleted = true;
-    if (!state.previewMode) jumpToPage(PAGE_FINISH);
+    if (continueInstallation() || ownWizard().pageResult) return;
+    // The reader's disk prompt cancelled the run: the wizard ends as after Cancel.
+    if (runOutcome().installAborted) {
+        pressButton(BUTTON_EXIT);
+        return;
+    }
+    if (!packageState().previewMode) jumpToPage(PAGE_FINISH);
 }
 
 int hostPage(DLGPROC procedure) {
     showPanels(currentLayout());
-    state.pageResult = 0;
-    HWND page = CreateDialogParamA(state.appInstance, MAKEINTRESOURCEA(IDD_FRAME_WINDOWED), state.frameDialog,
+    ownWizard().pageResult = 0;
+    HWND page = CreateDialogParamA(startupState().appInstance, MAKEINTRESOURCEA(IDD_FRAME_WINDOWED), ownWizard().frameDialog,
                                    procedure, 0);
     if (!page) return PAGE_RESULT_EXIT;
-    while (!state.pageResult) {
+    while (!ownWizard().pageResult) {
         pumpWizardMessages();
-        if (state.pageResult) break;
+        if (ownWizard().pageResult) break;
         // Nothing to do between messages: wait for the next instead of polling.
-        if (state.installRunning) advanceInstallation();
+        if (volumeCursor().installRunning) advanceInstallation();
         else WaitMessage();
     }
     DestroyWindow(page);
-    return state.pageResult;
+    return ownWizard().pageResult;
 }
 
 // INSTALL_BEFORE_FINISH without a progress page: the whole installation now,
 // then the first finish page of the order.
 void installBeforeFinish() {
     runInstallation(&SILENT_HOST);
-    if (state.installResult == 0 && !state.installAborted) wizard.installCompleted = true;
-    state.pageOrderPosition = firstPosition(PAGE_FINISH);
+    ownWizard().pageOrderPosition = firstPosition(PAGE_FINISH);
 }
 
 }  // namespace
 
 void runWizard() {
-    bool preview = state.previewPage != NO_PREVIEW_PAGE;
+    bool preview = packageState().previewPage != NO_PREVIEW_PAGE;
     for (;;) {
-        int type = preview ? state.previewPage : pageAt(state.pageOrderPosition);
+        int type = preview ? packageState().previewPage : pageAt(ownWizard().pageOrderPosition);
         // An empty page order shows nothing.
         if (type == lang::PAGE_ORDER_END && !preview) break;
-        state.currentPageType = type;
+        ownWizard().currentPageType = type;
         int result = hostPage(PAGE_HANDLERS[unsigned(type) < 11 ? type : PAGE_BLANK]);
         if (preview) return;
         if (result == PAGE_RESULT_EXIT) break;
         if (result == PAGE_RESULT_BACK) {
-            if (state.pageOrderPosition > 0) --state.pageOrderPosition;
+            if (ownWizard().pageOrderPosition > 0) --ownWizard().pageOrderPosition;
         } else if (result == PAGE_RESULT_NEXT) {
-            int next = pageAt(++state.pageOrderPosition);
+            int next = pageAt(++ownWizard().pageOrderPosition);
             if (next == lang::PAGE_ORDER_END) break;
             if (next == PAGE_FINISH && type != PAGE_PROGRESS && (wizardOptions() & INSTALL_BEFORE_FINISH) &&
-                state.installResult == 0) {
+                runOutcome().installResult == 0) {
                 installBeforeFinish();
-                // The buttons stay alive meanwhile: a confirmed Exit ends the wizard.
-                if (state.pageResult == PAGE_RESULT_EXIT) break;
+                // The buttons stay alive meanwhile: a confirmed Exit ends the
+                // wizard, and so does a declined disk prompt.
+                if (ownWizard().pageResult == PAGE_RESULT_EXIT || runOutcome().installAborted) break;
             }
         }
     }
-    state.currentPageType = -1;
+    ownWizard().currentPageType = -1;
     // Left while installing (an Exit the page did not claim): stop the reader.
-    if (state.installRunning) closeVolume();
+    if (volumeCursor().installRunning) closeVolume();
 }
 
 // Stops once a message has ended the page: the next one belongs to the next
 // page (a second click on Next moves on once more).
 void pumpWizardMessages() {
     MSG message;
-    while (!state.pageResult && PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+    while (!ownWizard().pageResult && PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
         if (!GetMessageA(&message, nullptr, 0, 0)) {
-            state.pageResult = PAGE_RESULT_EXIT;
+            ownWizard().pageResult = PAGE_RESULT_EXIT;
             continue;
         }
-        const HWND dialogs[] = {state.frameDialog, wizard.keyboardPage, wizard.buttonBar, wizard.headerPanel,
+        const HWND dialogs[] = {ownWizard().frameDialog, wizard.keyboardPage, wizard.buttonBar, wizard.headerPanel,
                                 wizard.sidePanel};
         bool taken = false;
         for (HWND dialog : dialogs)
@@ -180,19 +194,19 @@ void pumpWizardMessages() {
 void setupPage(HWND page, uint32_t mask) {
     wizard.keyboardPage = page;
     clearLinks();
-    unsigned type = unsigned(state.currentPageType);
+    unsigned type = unsigned(ownWizard().currentPageType);
     const char* title = getText(type, 0);
     const char* appTitle = getText(GROUP_MESSAGES, MSG_TITLE);
-    SetWindowTextA(state.mainWindow, appTitle);
+    SetWindowTextA(ownWizard().mainWindow, appTitle);
     bool inCaption = wizardOptions() & PAGE_TITLE_IN_CAPTION;
     if (title[0]) {
         if (fullScreen()) {
-            SetWindowTextA(state.frameDialog, inCaption ? title : appTitle);
+            SetWindowTextA(ownWizard().frameDialog, inCaption ? title : appTitle);
         } else if (inCaption) {
             char caption[1024];
             if (copyText(caption, sizeof caption, appTitle) && appendText(caption, sizeof caption, " - ") &&
                 appendText(caption, sizeof caption, title))
-                SetWindowTextA(state.mainWindow, caption);
+                SetWindowTextA(ownWizard().mainWindow, caption);
         }
     }
     for (unsigned i = 2; i <= 5; ++i)
@@ -200,8 +214,8 @@ void setupPage(HWND page, uint32_t mask) {
     setButtonCaption(BUTTON_BACK, 0);
     setButtonCaption(BUTTON_NEXT, 1);
     setButtonCaption(BUTTON_EXIT, 2);
-    if (state.previewPage != NO_PREVIEW_PAGE) mask |= EXIT_UNCONFIRMED;
-    if (state.currentPageType == PAGE_WELCOME) mask &= ~uint32_t(BUTTON_BACK);
+    if (packageState().previewPage != NO_PREVIEW_PAGE) mask |= EXIT_UNCONFIRMED;
+    if (ownWizard().currentPageType == PAGE_WELCOME) mask &= ~uint32_t(BUTTON_BACK);
     enableButtons(mask);
 }
 
@@ -228,22 +242,23 @@ INT_PTR markHandled(HWND page) { return setDialogResult(page, 1); }
 
 void pressButton(uint32_t button) {
     switch (button) {
-    case BUTTON_BACK: state.pageResult = PAGE_RESULT_BACK; break;
-    case BUTTON_NEXT: state.pageResult = PAGE_RESULT_NEXT; break;
-    case BUTTON_EXIT: state.pageResult = PAGE_RESULT_EXIT; break;
+    case BUTTON_BACK: ownWizard().pageResult = PAGE_RESULT_BACK; break;
+    case BUTTON_NEXT: ownWizard().pageResult = PAGE_RESULT_NEXT; break;
+    case BUTTON_EXIT: ownWizard().pageResult = PAGE_RESULT_EXIT; break;
     }
 }
 
 void jumpToPage(int pageType) {
     int k = firstPosition(pageType);
     if (k < 0) return;
-    state.pageOrderPosition = k - 1;
+    ownWizard().pageOrderPosition = k - 1;
     pressButton(BUTTON_NEXT);
 }
 
-void cancelInstallation() {
-    state.pageResult = PAGE_RESULT_EXIT;
+bool exitPressed() { return ownWizard().pageResult == PAGE_RESULT_EXIT; }
+
+void stopInstallation() {
+    ownWizard().pageResult = PAGE_RESULT_EXIT;
     closeVolume();
-    state.installAborted = true;
-    if (!wizard.installCompleted && state.installResult == 0) state.installResult = MSG_NOT_COMPLETED;
+    cancelInstallation();
 }

@@ -1,16 +1,19 @@
 // The confirmation page: names the destination, turns Next into Start, and
 // asks before overwriting write-protected files.
+#include "runtime/wizard/pages/confirmation_page_win.h"
+
 #include <windows.h>
 
 #include "runtime/base/bounded_text.h"
 #include "runtime/base/buffers.h"
 #include "runtime/package/language.h"
 #include "runtime/package/path_variables.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 #include "runtime/wizard/pages/page_common_win.h"
-#include "runtime/state/installer_state.h"
-#include "runtime/wizard/pages/pages.h"
-#include "runtime/wizard/wizard.h"
+#include "runtime/state/installer_state_win.h"
+#include "runtime/wizard/controls_win.h"
+#include "runtime/wizard/sequence_win.h"
+#include "runtime/wizard/wizard_win.h"
 
 namespace {
 
@@ -21,10 +24,10 @@ INT_PTR onInit(HWND page, WPARAM wParam, LPARAM lParam) {
     // Formatted anew on every visit: Back may have changed the folder.
     char* text = nullptr;
     if (allocateZeroed(CONFIRMATION_CAPACITY, &text)) {
-        stripBackslash(state.destinationDir);
+        stripBackslash(startupState().destinationDir);
         substitutePlaceholder(text, CONFIRMATION_CAPACITY, getText(GROUP_CONFIRMATION, CONFIRMATION_DESTINATION),
-                              "%s", state.destinationDir);
-        appendBackslash(state.destinationDir, PATH_CAPACITY);
+                              "%s", startupState().destinationDir);
+        appendBackslash(startupState().destinationDir, PATH_CAPACITY);
         renderInto(page, ID_BODY_SECOND, text);
         releaseBuffer(&text);
     }
@@ -34,7 +37,7 @@ INT_PTR onInit(HWND page, WPARAM wParam, LPARAM lParam) {
 
 INT_PTR onStart(HWND page) {
     const char* question = getText(GROUP_MESSAGES, MSG_OVERWRITE_PROTECTED);
-    if (state.readOnlyTargetFound && question[0] && showMessage(question, MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (engineState().readOnlyTargetFound && question[0] && showMessage(question, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return markHandled(page);
     return FALSE;
 }

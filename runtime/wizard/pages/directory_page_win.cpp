@@ -1,20 +1,25 @@
 // The destination directory page: the folder in an edit field with a folder
 // browser, the space figures that follow every keystroke, and the checks
 // behind Next (validation, creation of the folder, the space question).
+#include "runtime/wizard/pages/directory_page_win.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
 #include "runtime/base/bounded_text.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
 #include "runtime/engine/free_space.h"
+#include "runtime/engine/install_loop_win.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/package/language.h"
 #include "runtime/package/path_variables.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 #include "runtime/wizard/pages/page_common_win.h"
 #include "runtime/wizard/pages/page_logic.h"
-#include "runtime/wizard/pages/pages.h"
-#include "runtime/wizard/wizard.h"
+#include "runtime/wizard/controls_win.h"
+#include "runtime/wizard/sequence_win.h"
+#include "runtime/wizard/wizard_state_win.h"
+#include "runtime/wizard/wizard_win.h"
 
 namespace {
 
@@ -35,8 +40,8 @@ bool readDestination(HWND page) {
     HWND edit = GetDlgItem(page, ID_DESTINATION);
     if (!edit) return true;
     bool fits = GetWindowTextLengthA(edit) <= DESTINATION_LIMIT;
-    GetWindowTextA(edit, state.destinationDir, PATH_CAPACITY);
-    trimSpaces(state.destinationDir);
+    GetWindowTextA(edit, startupState().destinationDir, PATH_CAPACITY);
+    trimSpaces(startupState().destinationDir);
     return fits;
 }
 
@@ -65,12 +70,13 @@ int CALLBACK browseCallback(HWND browser, UINT message, LPARAM lParam, LPARAM da
 
 INT_PTR onBrowse(HWND page) {
     readDestination(page);
-    copyTruncated(state.scratchPath, PATH_CAPACITY, state.destinationDir);
-    if (browseForFolder(page, state.scratchPath)) {
-        copyText(state.destinationDir, PATH_CAPACITY, state.scratchPath);
-        stripBackslash(state.destinationDir);
+    char chosen[PATH_CAPACITY];
+    copyTruncated(chosen, PATH_CAPACITY, startupState().destinationDir);
+    if (browseForFolder(page, chosen)) {
+        copyText(startupState().destinationDir, PATH_CAPACITY, chosen);
+        stripBackslash(startupState().destinationDir);
         // Its change notification refreshes the figures.
-        SetDlgItemTextA(page, ID_DESTINATION, state.destinationDir);
+        SetDlgItemTextA(page, ID_DESTINATION, startupState().destinationDir);
     }
     return markHandled(page);
 }
@@ -90,7 +96,7 @@ INT_PTR onNext(HWND page) {
     if ((shortOfSpace & 1) &&
         showMessage(getText(GROUP_MESSAGES, MSG_NOT_ENOUGH_SPACE), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return markHandled(page);
-    state.destinationValidated = true;
+    setDestinationValidated(true);
     return FALSE;
 }
 
@@ -98,18 +104,18 @@ INT_PTR onInit(HWND page, WPARAM wParam, LPARAM lParam) {
     initPage(page, wParam, lParam, BUTTON_BACK | BUTTON_NEXT | BUTTON_EXIT, BUTTON_NEXT);
     HWND edit = GetDlgItem(page, ID_DESTINATION);
     SendMessageA(edit, EM_LIMITTEXT, DESTINATION_LIMIT, 0);
-    stripBackslash(state.destinationDir);
-    SetWindowTextA(edit, state.destinationDir);
-    appendBackslash(state.destinationDir, PATH_CAPACITY);
-    state.destinationValidated = false;
+    stripBackslash(startupState().destinationDir);
+    SetWindowTextA(edit, startupState().destinationDir);
+    appendBackslash(startupState().destinationDir, PATH_CAPACITY);
+    setDestinationValidated(false);
     SetDlgItemTextA(page, ID_NEEDED_LABEL, getText(GROUP_DIRECTORY, DIRECTORY_NEEDED));
     SetDlgItemTextA(page, ID_AVAILABLE_LABEL, getText(GROUP_DIRECTORY, DIRECTORY_AVAILABLE));
     showDiskSpace(page);
     SetDlgItemTextA(page, ID_BROWSE, "...");
-    if (!(state.currentLanguageBlock[lang::OPTIONS] & OPTION_CHANGE_DESTINATION)) {
+    if (!(packageState().currentLanguageBlock[lang::OPTIONS] & OPTION_CHANGE_DESTINATION)) {
         SendMessageA(edit, EM_SETREADONLY, TRUE, 0);
         EnableWindow(GetDlgItem(page, ID_BROWSE), FALSE);
-    } else if (!state.destinationDir[0] && edit) {
+    } else if (!startupState().destinationDir[0] && edit) {
         SetFocus(edit);
     }
     return FALSE;
@@ -122,7 +128,7 @@ INT_PTR onCommand(HWND page, int id, int code) {
     }
     // A browse button with BS_NOTIFY also reports its focus: only a click browses.
     if (id == ID_BROWSE && code == BN_CLICKED) return onBrowse(page);
-    if (id == IDOK && !state.previewMode) return onNext(page);
+    if (id == IDOK && !packageState().previewMode) return onNext(page);
     return FALSE;
 }
 
@@ -130,12 +136,12 @@ INT_PTR onCommand(HWND page, int id, int code) {
 
 void showDiskSpace(HWND page) {
     uint32_t clusterKb = 1;
-    int freeKb = queryFreeSpace(state.destinationDir, &clusterKb);
+    int freeKb = queryFreeSpace(startupState().destinationDir, &clusterKb);
     setFigure(page, ID_AVAILABLE, availableMb(freeKb));
     uint64_t needed = 0;
     const uint8_t* end = itemListEnd();
     const uint8_t* entry = firstItem();
-    for (uint32_t i = 0; i < state.currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end))
+    for (uint32_t i = 0; i < packageState().currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end))
         needed += roundUpToCluster(itemFileSize(entry), clusterKb * 1024);
     setFigure(page, ID_NEEDED, neededMb(needed));
 }

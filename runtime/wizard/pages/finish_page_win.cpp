@@ -1,18 +1,25 @@
 // The finish page: success with the view button and the launch check box, or
 // the failure with its reason; every button ends the wizard. Also the blank
 // page of page type 10.
+#include "runtime/wizard/pages/finish_page_win.h"
+
 #include <windows.h>
 
 #include "runtime/base/bounded_text.h"
 #include "runtime/base/buffers.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
+#include "runtime/engine/launcher_win.h"
+#include "runtime/engine/install_loop_win.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/package/language.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 #include "runtime/wizard/pages/page_common_win.h"
 #include "runtime/wizard/pages/page_logic.h"
-#include "runtime/wizard/pages/pages.h"
-#include "runtime/wizard/wizard.h"
+#include "runtime/wizard/controls_win.h"
+#include "runtime/wizard/sequence_win.h"
+#include "runtime/wizard/wizard_state_win.h"
+#include "runtime/wizard/wizard_win.h"
+#include "runtime/wizard/own_state.h"
 
 namespace {
 
@@ -22,16 +29,16 @@ constexpr size_t FAILURE_HALF = ERROR_MESSAGE_CAPACITY;
 bool itemWasDenied() {
     const uint8_t* end = itemListEnd();
     const uint8_t* entry = firstItem();
-    for (uint32_t i = 0; i < state.currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end))
+    for (uint32_t i = 0; i < packageState().currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end))
         if (itemStatus(entry) == STATUS_ACCESS_DENIED) return true;
     return false;
 }
 
 void showSuccess(HWND page) {
-    uint8_t options = state.currentLanguageBlock[lang::OPTIONS];
+    uint8_t options = packageState().currentLanguageBlock[lang::OPTIONS];
     const char* view = getText(GROUP_FINISH, FINISH_VIEW);
     const char* launch = getText(GROUP_FINISH, FINISH_LAUNCH);
-    FinishOffer offer = finishOffer(options, state.restartRequired, view[0], launch[0],
+    FinishOffer offer = finishOffer(options, runOutcome().restartRequired, view[0], launch[0],
                                     getText(GROUP_FINISH, FINISH_VIEW_INTRO)[0]);
     if (offer.view) {
         SetDlgItemTextA(page, ID_VIEW, view);
@@ -59,29 +66,29 @@ void showFailure(HWND page) {
     showControl(page, ID_BODY_SECOND, false);
     showControl(page, ID_BODY_THIRD, false);
     char* text = nullptr;
-    if (state.installResult == MSG_NOT_COMPLETED) {
+    if (runOutcome().installResult == MSG_NOT_COMPLETED) {
         renderInto(page, ID_BODY_TEXT, getText(GROUP_MESSAGES, MSG_NOT_COMPLETED));
     } else if (allocateZeroed(2 * FAILURE_HALF, &text)) {
         char* reason = text + FAILURE_HALF;
-        formatErrorMessage(reason, FAILURE_HALF, state.installResult);
+        formatErrorMessage(reason, FAILURE_HALF, runOutcome().installResult);
         substitutePlaceholder(text, FAILURE_HALF, getText(GROUP_FINISH, FINISH_FAILURE), "%s", reason);
         renderInto(page, ID_BODY_TEXT, text);
         releaseBuffer(&text);
     }
-    state.installAborted = true;
+    // A failed run: nothing due at exit runs.
+    cancelInstallation();
 }
 
 INT_PTR onInit(HWND page, WPARAM wParam, LPARAM lParam) {
-    if (getText(GROUP_FINISH, FINISH_ALWAYS_RESTART)[0]) state.restartRequired = true;
-    if (state.installResult == 0 && itemWasDenied()) state.installResult = MSG_ACCESS_DENIED;
-    // No restart after a failure, whichever way it was found.
-    if (state.installResult != 0) state.restartRequired = false;
+    // No restart after a failure, whichever way it was found (the engine's rule).
+    if (getText(GROUP_FINISH, FINISH_ALWAYS_RESTART)[0]) requireRestart();
+    if (runOutcome().installResult == 0 && itemWasDenied()) failInstallation(MSG_ACCESS_DENIED, nullptr);
     initPage(page, wParam, lParam, BUTTON_EXIT | EXIT_UNCONFIRMED, BUTTON_EXIT);
     renderInto(page, ID_BODY_FOURTH, "");
     showControl(page, ID_VIEW, false);
-    CheckDlgButton(page, ID_LAUNCH, state.launchAtEnd ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(page, ID_LAUNCH, ownWizard().launchAtEnd ? BST_CHECKED : BST_UNCHECKED);
     showControl(page, ID_LAUNCH, false);
-    if (state.installResult == 0) showSuccess(page);
+    if (runOutcome().installResult == 0) showSuccess(page);
     else showFailure(page);
     return FALSE;
 }
@@ -97,7 +104,7 @@ INT_PTR onCommand(HWND page, int id, int code) {
         break;
     case ID_LAUNCH:
         if (code != BN_CLICKED) return FALSE;
-        state.launchAtEnd = IsDlgButtonChecked(page, ID_LAUNCH) == BST_CHECKED;
+        ownWizard().launchAtEnd = IsDlgButtonChecked(page, ID_LAUNCH) == BST_CHECKED;
         break;
     default: return FALSE;
     }
@@ -115,3 +122,5 @@ INT_PTR CALLBACK finishPageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
 }
 
 INT_PTR CALLBACK blankPageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+void offerLaunchAtEnd(bool launch) { ownWizard().launchAtEnd = launch; }

@@ -2,7 +2,8 @@
 #include "runtime/wizard/pages/page_common_win.h"
 
 #include "runtime/text/markup_win.h"
-#include "runtime/wizard/wizard.h"
+#include "runtime/wizard/controls_win.h"
+#include "runtime/wizard/sequence_win.h"
 
 INT_PTR initPage(HWND page, WPARAM wParam, LPARAM lParam, uint32_t mask, uint32_t focus) {
     defaultPageProc(page, WM_INITDIALOG, wParam, lParam);

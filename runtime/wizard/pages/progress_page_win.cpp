@@ -1,18 +1,22 @@
 // The progress page: starting it starts the installation, which the host's
 // loop advances one item per turn; the page shows the engine's reports and
 // owns Cancel while it runs.
+#include "runtime/wizard/pages/progress_page_win.h"
+
 #include <windows.h>
 #include <commctrl.h>
 
 #include "runtime/base/bounded_text.h"
 #include "runtime/engine/install_loop_win.h"
 #include "runtime/package/language.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 #include "runtime/wizard/pages/page_common_win.h"
 #include "runtime/wizard/pages/page_logic.h"
-#include "runtime/state/installer_state.h"
-#include "runtime/wizard/pages/pages.h"
-#include "runtime/wizard/wizard.h"
+#include "runtime/state/installer_state_win.h"
+#include "runtime/wizard/controls_win.h"
+#include "runtime/wizard/sequence_win.h"
+#include "runtime/wizard/wizard_state_win.h"
+#include "runtime/wizard/wizard_win.h"
 
 namespace {
 
@@ -39,7 +43,7 @@ void showProgressPercent(unsigned percent) {
     SendDlgItemMessageA(progressPage, ID_PROGRESS_BAR, PBM_SETPOS, percent, 0);
 }
 
-const InstallHost PROGRESS_HOST = {pumpWizardMessages, showProgressFile, showProgressPercent};
+const InstallHost PROGRESS_HOST = {pumpWizardMessages, showProgressFile, showProgressPercent, exitPressed};
 
 INT_PTR onInit(HWND page, WPARAM wParam, LPARAM lParam) {
     initPage(page, wParam, lParam, BUTTON_EXIT, BUTTON_EXIT);
@@ -47,14 +51,14 @@ INT_PTR onInit(HWND page, WPARAM wParam, LPARAM lParam) {
     SendDlgItemMessageA(page, ID_PROGRESS_BAR, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     setButtonCaption(BUTTON_EXIT, CAPTION_CANCEL);
     // A failed preparation goes on to the page that reports it.
-    if (!state.previewMode && !beginInstallation(&PROGRESS_HOST)) pressButton(BUTTON_NEXT);
+    if (!packageState().previewMode && !beginInstallation(&PROGRESS_HOST)) pressButton(BUTTON_NEXT);
     return FALSE;
 }
 
 // Also inside the package reader's pump: only flags change here, and the
 // closed reader stops the running item.
 INT_PTR onCancel(HWND page) {
-    if (askYesNo(MSG_CANCEL_INSTALL, MSG_NOT_COMPLETED)) cancelInstallation();
+    if (askYesNo(MSG_CANCEL_INSTALL, MSG_NOT_COMPLETED)) stopInstallation();
     return markHandled(page);
 }
 
@@ -64,7 +68,7 @@ INT_PTR CALLBACK progressPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_INITDIALOG: return onInit(page, wParam, lParam);
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL && !state.previewMode) return onCancel(page);
+        if (LOWORD(wParam) == IDCANCEL && !packageState().previewMode) return onCancel(page);
         break;
     case WM_NCDESTROY: progressPage = nullptr; break;
     }

@@ -1,11 +1,15 @@
 // The pages that only show text: welcome, information, and the licence with
 // its agree / disagree gate on Next.
+#include "runtime/wizard/pages/text_pages_win.h"
+
 #include <windows.h>
 
 #include "runtime/package/language.h"
 #include "runtime/wizard/pages/page_common_win.h"
-#include "runtime/wizard/pages/pages.h"
-#include "runtime/wizard/wizard_state.h"
+#include "runtime/wizard/controls_win.h"
+#include "runtime/wizard/sequence_win.h"
+#include "runtime/wizard/wizard_state_win.h"
+#include "runtime/wizard/wizard_win.h"
 
 INT_PTR CALLBACK welcomePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) return initPage(page, wParam, lParam, BUTTON_NEXT | BUTTON_EXIT, BUTTON_NEXT);

@@ -11,7 +11,10 @@
 
 #include "format/checksum.h"
 #include "format/writer/package_writer.h"
-#include "runtime/engine/engine.h"
+#include "runtime/engine/destination_win.h"
+#include "runtime/engine/fonts_win.h"
+#include "runtime/engine/install_item_win.h"
+#include "runtime/engine/preparation_win.h"
 #include "runtime/base/font_name.h"
 #include "runtime/engine/item_list.h"
 #include "runtime/package/volume_reader_win.h"
@@ -20,6 +23,7 @@
 #include "tests/support/win/files.h"
 #include "tests/support/win/registry.h"
 #include "tests/support/win/system_folders.h"
+#include "tests/support/win/installer_state_reset.h"
 
 namespace {
 
@@ -38,28 +42,28 @@ protected:
     Bytes list;
 
     void SetUp() override {
-        state = InstallerState();
-        state.packagePath = package;
-        state.volumePath = volume;
-        state.destinationDir = destination;
-        state.workPath = work;
-        state.scratchPath = scratch;
-        state.errorFileName = error;
-        state.uninstallerPath = uninstaller;
-        state.volumeHandle = INVALID_HANDLE_VALUE;
-        state.currentLanguage = -1;
-        state.isWindowsNT = (GetVersion() & 0x80000000) == 0;
+        resetInstallerState();
+        ownStartup().packagePath = package;
+        ownStartup().volumePath = volume;
+        ownStartup().destinationDir = destination;
+        ownStartup().workPath = work;
+        ownStartup().scratchPath = scratch;
+        ownStartup().errorFileName = error;
+        ownStartup().uninstallerPath = uninstaller;
+        ownVolume().volumeHandle = INVALID_HANDLE_VALUE;
+        ownPackage().currentLanguage = -1;
+        ownStartup().isWindowsNT = (GetVersion() & 0x80000000) == 0;
         CreateDirectoryA(workDir.c_str(), nullptr);
         lstrcpyA(package, (workDir + "\\cd\\SETUP.EXE").c_str());
         lstrcpyA(destination, (workDir + "\\dest\\").c_str());
     }
     void useItems(const std::vector<ItemSpec>& items) {
         list = buildItemList(items);
-        state.currentLanguage = 0;
-        state.itemLists[0] = list.data();
-        state.itemListSizes[0] = uint32_t(list.size());
-        state.currentItemList = list.data() + 4;
-        state.currentItemCount = uint32_t(items.size());
+        ownPackage().currentLanguage = 0;
+        ownPackage().itemLists[0] = list.data();
+        ownPackage().itemListSizes[0] = uint32_t(list.size());
+        ownPackage().currentItemList = list.data() + 4;
+        ownPackage().currentItemCount = uint32_t(items.size());
     }
     const uint8_t* item(int index) {
         const uint8_t* e = firstItem();
@@ -112,7 +116,7 @@ TEST_F(EngineState, EveryDestinationKindResolvesToItsFolder) {
         SCOPED_TRACE(cases[i].expected);
         EXPECT_EQ(resolveDestination(item(int(i))), 0);
         EXPECT_EQ(resolutionFault(), 0);
-        EXPECT_STREQ(state.workPath, cases[i].expected.c_str());
+        EXPECT_STREQ(ownStartup().workPath, cases[i].expected.c_str());
     }
 }
 
@@ -124,7 +128,7 @@ TEST_F(EngineState, NamesThatWouldLeaveTheirFolderResolveToNothing) {
         SCOPED_TRACE(i);
         resolveDestination(item(i));
         EXPECT_EQ(resolutionFault(), MSG_FILE_CORRUPT);
-        EXPECT_STREQ(state.workPath, "");
+        EXPECT_STREQ(ownStartup().workPath, "");
     }
     // A path longer than the work buffer is refused, never cut into another name.
     lstrcpyA(destination, ("C:\\" + std::string(250, 'd') + "\\").c_str());
@@ -134,7 +138,7 @@ TEST_F(EngineState, NamesThatWouldLeaveTheirFolderResolveToNothing) {
 }
 
 TEST_F(EngineState, ValidationMakesTheFullPathAndCreatesMissingFolders) {
-    state.silentMode = true;
+    ownPackage().silentMode = true;
     SetCurrentDirectoryA(workDir.c_str());
     lstrcpyA(destination, "made/by/validation");
     ASSERT_EQ(validateDestination(), 0);
@@ -193,7 +197,7 @@ TEST_F(EngineState, SpaceCheckCountsItemsAndNotesReadOnlyTargets) {
     small.fileSize = 10;
     useItems({small});
     EXPECT_EQ(checkDiskSpace(), 0);
-    EXPECT_TRUE(state.readOnlyTargetFound);
+    EXPECT_TRUE(ownEngine().readOnlyTargetFound);
     SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
 
     // More than the drive holds, in items of almost 4 GB each.
@@ -236,8 +240,8 @@ TEST_F(EngineState, FolderRemovedBetweenTwoItemsIsMadeAgain) {
     writeFile(volume, file);
     lstrcpyA(package, volume.c_str());
     lstrcpyA(destination, (app + "\\").c_str());
-    state.lengthFieldOffset = 0;
-    state.silentMode = true;
+    ownPackage().lengthFieldOffset = 0;
+    ownPackage().silentMode = true;
     useItems(items);
     ASSERT_EQ(prepareInstallation(), 1);
 
@@ -268,7 +272,7 @@ TEST_F(EngineState, LockProbeSeesOpenFilesAndKeepsReadOnlyOnes) {
 }
 
 TEST_F(EngineState, DeferredReplacementOnWindowsNt) {
-    state.isWindowsNT = true;
+    ownStartup().isWindowsNT = true;
     clearPendingRenames();
     std::string source = workDir + "\\new.$$A", target = workDir + "\\in use.dll", doomed = workDir + "\\doomed.exe";
     writeText(source, "new");
@@ -283,7 +287,7 @@ TEST_F(EngineState, DeferredReplacementOnWindowsNt) {
 }
 
 TEST_F(EngineState, DeferredReplacementOnTheWindows95FamilyWritesWininit) {
-    state.isWindowsNT = false;
+    ownStartup().isWindowsNT = false;
     std::string ini = windowsDir() + "\\WININIT.INI";
     DeleteFileA(ini.c_str());
     std::string a = workDir + "\\first copy.exe", b = workDir + "\\second copy.exe";

@@ -5,12 +5,13 @@
 
 #include <string>
 
-#include "runtime/engine/engine.h"
+#include "runtime/engine/shortcuts_win.h"
 #include "runtime/engine/run_once_win.h"
 #include "runtime/startup/relaunch_win.h"
 #include "tests/e2e/finish/finish_support.h"
 #include "tests/support/win/process.h"
 #include "tests/support/win/ui_driver.h"
+#include "tests/support/win/installer_state_reset.h"
 
 namespace {
 
@@ -63,19 +64,19 @@ TEST_F(FinishUnit, RunOnceNamesSkipTakenOnesAndNeverCollide) {
     ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, RUN_ONCE, &key), ERROR_SUCCESS);
     RegSetValueExA(key, "MirelLaunch000", 0, REG_SZ, reinterpret_cast<const BYTE*>("other"), 6);
     RegCloseKey(key);
-    state.runOnceCounter = 0;
+    ownEngine().runOnceCounter = 0;
     EXPECT_TRUE(addRunOnceCommand("regsvr32 /s C:\\A.DLL"));
-    EXPECT_EQ(state.runOnceCounter, 2);
+    EXPECT_EQ(ownEngine().runOnceCounter, 2);
     EXPECT_TRUE(addRunOnceCommand("copy /B1 /DEL"));
     auto values = runOnceValues();
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[1].first, "MirelLaunch001");
     EXPECT_EQ(values[1].second, "regsvr32 /s C:\\A.DLL");
     EXPECT_EQ(values[2].first, "MirelLaunch002") << "the later entry gets the higher number";
-    state.runOnceCounter = 100;
+    ownEngine().runOnceCounter = 100;
     EXPECT_FALSE(addRunOnceCommand("none")) << "all 100 names used up";
     clearRunOnce();
-    state.runOnceCounter = 0;
+    ownEngine().runOnceCounter = 0;
 }
 
 TEST_F(FinishUnit, ShellLinksKeepWhatTheyWereGiven) {

@@ -34,7 +34,7 @@ protected:
     std::string resolve(const LanguageBlockSpec& desc) {
         Bytes block = buildLanguageBlock(desc);
         resolveDefaultDirectory(block.data());
-        return state.destinationDir;
+        return ownStartup().destinationDir;
     }
 
     LanguageBlockSpec registrySpec(const std::string& defaultDirectory) {
@@ -64,7 +64,7 @@ TEST_F(DefaultDirectory, RegistryValueCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state.destinationDir[0] = 0;
+        ownStartup().destinationDir[0] = 0;
         storeValue(c.stored);
         EXPECT_EQ(resolve(registrySpec(c.defaultDirectory)), c.expected);
     }
@@ -83,7 +83,7 @@ TEST_F(DefaultDirectory, RegistryValueGetsTheOnDiskCase) {
 
 TEST_F(DefaultDirectory, LongRegistryValueIsTerminated) {
     storeValue(std::string(600, 'x'));   // does not fit the 260 bytes: not read
-    lstrcpynA(state.destinationDir, "before", PATH_CAPACITY);
+    lstrcpynA(ownStartup().destinationDir, "before", PATH_CAPACITY);
     EXPECT_EQ(resolve(registrySpec("")), "before");
 }
 
@@ -118,19 +118,19 @@ TEST_F(DefaultDirectory, SecondLanguageWithoutDefaultKeepsTheFirstOnes) {
     b.addRecord(RECORD_ITEM_LIST, buildItemList({ItemSpec(), ItemSpec()}));
     writePackage(b.finish(runtimeStub()));
     ASSERT_TRUE(loadPackage());
-    EXPECT_STREQ(state.defaultDirectories[1], "C:\\First");
+    EXPECT_STREQ(ownPackage().defaultDirectories[1], "C:\\First");
 
     // A folder chosen by the user survives a switch of language.
-    lstrcpynA(state.destinationDir, "D:\\Chosen", PATH_CAPACITY);
+    lstrcpynA(ownStartup().destinationDir, "D:\\Chosen", PATH_CAPACITY);
     selectLanguage(1);
-    EXPECT_EQ(state.currentItemCount, 2u);
+    EXPECT_EQ(ownPackage().currentItemCount, 2u);
     EXPECT_STREQ(getText(GROUP_MESSAGES, MSG_TITLE), "Second");
     selectLanguage(0);
-    EXPECT_STREQ(state.destinationDir, "D:\\Chosen");
-    EXPECT_EQ(state.currentItemCount, 0u);
-    EXPECT_EQ(state.currentItemList, nullptr);
+    EXPECT_STREQ(ownStartup().destinationDir, "D:\\Chosen");
+    EXPECT_EQ(ownPackage().currentItemCount, 0u);
+    EXPECT_EQ(ownPackage().currentItemList, nullptr);
     selectLanguage(5);   // not loaded: ignored
-    EXPECT_EQ(state.currentLanguage, 0);
+    EXPECT_EQ(ownPackage().currentLanguage, 0);
 }
 
 class CanonicalPath : public StateTest {};
@@ -180,8 +180,8 @@ TEST_F(MachineVariables, Values) {
     char windows[MAX_PATH], system[MAX_PATH];
     GetWindowsDirectoryA(windows, MAX_PATH);
     GetSystemDirectoryA(system, MAX_PATH);
-    lstrcpynA(state.destinationDir, "C:\\Prog\\App\\", PATH_CAPACITY);
-    lstrcpynA(state.packagePath, "D:\\CD\\SETUP.EXE", PATH_CAPACITY);
+    lstrcpynA(ownStartup().destinationDir, "C:\\Prog\\App\\", PATH_CAPACITY);
+    lstrcpynA(ownStartup().packagePath, "D:\\CD\\SETUP.EXE", PATH_CAPACITY);
     auto today = [] {
         SYSTEMTIME now;
         GetLocalTime(&now);

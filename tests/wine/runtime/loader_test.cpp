@@ -7,7 +7,7 @@
 #include "format/byte_order.h"
 #include "runtime/base/file_ops_win.h"
 #include "runtime/package/language.h"
-#include "runtime/text/message_box.h"
+#include "runtime/text/message_box_win.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST_F(Loader, MarkerWindowEdges) {
         HANDLE h = openFile(file.c_str(), FILE_READ);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         EXPECT_EQ(locatePackage(h), c.found) << c.name;
-        if (c.found) EXPECT_EQ(state.recordsStart, c.runtime + 6) << c.name;
+        if (c.found) EXPECT_EQ(ownPackage().recordsStart, c.runtime + 6) << c.name;
         closeFile(h);
     }
 }
@@ -51,20 +51,20 @@ TEST_F(Loader, LoadsARunnablePackageAndSelectsLanguage0) {
         b.addData(Bytes(5000, 'd'));
         writePackage(b.finish(runtimeStub()));
         ASSERT_TRUE(loadPackage());
-        EXPECT_EQ(state.languageCount, 1);
-        EXPECT_EQ(state.currentLanguage, 0);
-        EXPECT_STREQ(state.titleText, "Pavo");
-        EXPECT_EQ(state.uninstallerImageSize, 3000u);
-        EXPECT_EQ(state.registryListSizes[0], registry.size());
-        EXPECT_EQ(state.currentItemCount, 0u);
-        EXPECT_NE(state.currentItemList, nullptr);
+        EXPECT_EQ(ownPackage().languageCount, 1);
+        EXPECT_EQ(ownPackage().currentLanguage, 0);
+        EXPECT_STREQ(ownPackage().titleText, "Pavo");
+        EXPECT_EQ(ownPackage().uninstallerImageSize, 3000u);
+        EXPECT_EQ(ownPackage().registryListSizes[0], registry.size());
+        EXPECT_EQ(ownPackage().currentItemCount, 0u);
+        EXPECT_NE(ownPackage().currentItemList, nullptr);
         EXPECT_STREQ(getText(GROUP_MESSAGES, MSG_TITLE), "Pavo Setup");
-        EXPECT_STREQ(state.destinationDir, "C:\\Pavo");
-        EXPECT_EQ(state.dataAreaStart, state.lengthFieldOffset + 4);
-        EXPECT_EQ(state.volumeDataLength, state.volumeRemaining);
-        EXPECT_FALSE(state.silentMode);
+        EXPECT_STREQ(ownStartup().destinationDir, "C:\\Pavo");
+        EXPECT_EQ(ownPackage().dataAreaStart, ownPackage().lengthFieldOffset + 4);
+        EXPECT_EQ(ownVolume().volumeDataLength, ownVolume().volumeRemaining);
+        EXPECT_FALSE(ownPackage().silentMode);
         freePackageData();
-        EXPECT_EQ(state.titleText, nullptr);
+        EXPECT_EQ(ownPackage().titleText, nullptr);
         EXPECT_STREQ(getText(GROUP_MESSAGES, MSG_TITLE), "");
     }
 }
@@ -96,9 +96,9 @@ TEST_F(Loader, ZeroSizeAndUnknownRecordsAreSkipped) {
     b.addRecord(RECORD_UNINSTALLER, Bytes{'M', 'Z'});
     writePackage(b.finish(runtimeStub()));
     ASSERT_TRUE(loadPackage());
-    EXPECT_EQ(state.titleStyleData, nullptr);
-    EXPECT_EQ(state.uninstallerImageSize, 2u);
-    EXPECT_EQ(state.uninstallerImage[0], 'M');
+    EXPECT_EQ(ownPackage().titleStyleData, nullptr);
+    EXPECT_EQ(ownPackage().uninstallerImageSize, 2u);
+    EXPECT_EQ(ownPackage().uninstallerImage[0], 'M');
 }
 
 // The SoftwareEntry is loaded and checked like every record; for a runtime
@@ -121,9 +121,9 @@ TEST_F(Loader, SoftwareEntryLoadsAndIsSkippedWhereItIsUnknown) {
         b.addRecord(RECORD_UNINSTALLER, Bytes{'M', 'Z'});
         writePackage(b.finish(runtimeStub()));
         ASSERT_TRUE(loadPackage());
-        EXPECT_EQ(state.uninstallerImageSize, 2u) << "the records after it are read";
-        EXPECT_EQ(state.softwareEntryData != nullptr, c.known);
-        if (c.known) EXPECT_EQ(state.softwareEntrySize, entry.size());
+        EXPECT_EQ(ownPackage().uninstallerImageSize, 2u) << "the records after it are read";
+        EXPECT_EQ(ownPackage().softwareEntryData != nullptr, c.known);
+        if (c.known) EXPECT_EQ(ownPackage().softwareEntrySize, entry.size());
     }
 }
 
@@ -134,8 +134,8 @@ Bytes bitmapOfWidth(int32_t width) {
 }
 
 int32_t loadedBitmapWidth() {
-    if (!state.backgroundBitmapData) return -1;
-    return getI32(state.backgroundBitmapData + dib::FILE_HEADER_SIZE + dib::WIDTH);
+    if (!ownPackage().backgroundBitmapData) return -1;
+    return getI32(ownPackage().backgroundBitmapData + dib::FILE_HEADER_SIZE + dib::WIDTH);
 }
 
 TEST_F(Loader, BackgroundBitmapChosenByScreenSize) {
@@ -171,11 +171,11 @@ TEST_F(Loader, SilentBitAndForceWizard) {
         b.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(desc));
         b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(englishLanguage()));
         writePackage(b.finish(runtimeStub()));
-        state.silentMode = false;
-        state.forceWizard = force;
+        ownPackage().silentMode = false;
+        ownStartup().forceWizard = force;
         ASSERT_TRUE(loadPackage());
-        EXPECT_EQ(state.silentMode, !force);
-        uint32_t flags = getU32(state.appearanceBlockData + appearance::FLAGS);
+        EXPECT_EQ(ownPackage().silentMode, !force);
+        uint32_t flags = getU32(ownPackage().appearanceBlockData + appearance::FLAGS);
         EXPECT_EQ((flags & appearance::FLAG_SILENT) != 0, !force);
         EXPECT_TRUE(flags & appearance::FLAG_GRADIENT);
         freePackageData();
@@ -253,7 +253,7 @@ TEST_F(Loader, DamagedPackagesAreRefused) {
         PackageBuilder b;
         c.build(b);
         writePackage(b.finish(runtimeStub()));
-        state.silentMode = true;
+        ownPackage().silentMode = true;
         EXPECT_FALSE(loadPackage());
         freePackageData();
     }
@@ -263,10 +263,10 @@ TEST_F(Loader, MissingEndRecordAndMissingFile) {
     PackageBuilder b = basicPackage();
     Bytes whole = b.finish(runtimeStub());
     writePackage(Bytes(whole.begin(), whole.end() - 12));   // cuts the end record
-    state.silentMode = true;   // a language was read: the note would wait for a click
+    ownPackage().silentMode = true;   // a language was read: the note would wait for a click
     EXPECT_FALSE(loadPackage());
     freePackageData();
-    lstrcpynA(state.packagePath, path("absent.exe").c_str(), PATH_CAPACITY);
+    lstrcpynA(ownStartup().packagePath, path("absent.exe").c_str(), PATH_CAPACITY);
     EXPECT_FALSE(loadPackage());
 }
 
@@ -280,9 +280,9 @@ TEST_F(Loader, PreviewLoadsWithTruncatedDataAndSelectsItsLanguage) {
     Bytes whole = b.finish(runtimeStub());
     writePackage(Bytes(whole.begin(), whole.end() - 5000));
     ASSERT_TRUE(loadPackage());
-    EXPECT_TRUE(state.previewMode);
-    EXPECT_EQ(state.previewPage, 4);
-    EXPECT_EQ(state.currentLanguage, 1);
+    EXPECT_TRUE(ownPackage().previewMode);
+    EXPECT_EQ(ownPackage().previewPage, 4);
+    EXPECT_EQ(ownPackage().currentLanguage, 1);
     EXPECT_STREQ(getText(GROUP_MESSAGES, MSG_TITLE), "Second");
 }
 
@@ -291,9 +291,9 @@ TEST_F(Loader, TruncatedDataAreaIsIncomplete) {
     b.addRawData(Bytes(20000, 'x'));
     Bytes whole = b.finish(runtimeStub());
     writePackage(Bytes(whole.begin(), whole.end() - 1));
-    state.silentMode = true;
+    ownPackage().silentMode = true;
     EXPECT_FALSE(loadPackage());
-    EXPECT_EQ(state.currentLanguage, 0) << "a language is selected for the note";
+    EXPECT_EQ(ownPackage().currentLanguage, 0) << "a language is selected for the note";
 }
 
 TEST_F(Loader, AfterRestartNeedsTheHeadAloneAndSkipsImages) {
@@ -310,18 +310,18 @@ TEST_F(Loader, AfterRestartNeedsTheHeadAloneAndSkipsImages) {
     uint32_t dataStart = uint32_t(full.size() - 100);
     Bytes headOnly(full.begin(), full.begin() + dataStart);
 
-    state.afterRestartLanguage = 1;
-    state.silentMode = true;
+    ownStartup().afterRestartLanguage = 1;
+    ownPackage().silentMode = true;
     writePackage(full);
     EXPECT_FALSE(loadPackage()) << "a file that still has its data area";
     freePackageData();
 
     writePackage(headOnly);
     ASSERT_TRUE(loadPackage()) << "no appearance block needed";
-    EXPECT_EQ(state.panelImageListData, nullptr);
-    EXPECT_EQ(state.backgroundBitmapData, nullptr);
-    EXPECT_EQ(state.currentItemCount, 1u);
-    EXPECT_EQ(state.volumeDataLength, 100u);
+    EXPECT_EQ(ownPackage().panelImageListData, nullptr);
+    EXPECT_EQ(ownPackage().backgroundBitmapData, nullptr);
+    EXPECT_EQ(ownPackage().currentItemCount, 1u);
+    EXPECT_EQ(ownVolume().volumeDataLength, 100u);
 }
 
 TEST_F(Loader, ErrorMessagesAreFilledWithoutFormatting) {
@@ -332,7 +332,7 @@ TEST_F(Loader, ErrorMessagesAreFilledWithoutFormatting) {
     b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(desc));
     writePackage(b.finish(runtimeStub()));
     ASSERT_TRUE(loadPackage());
-    lstrcpynA(state.errorFileName, "C:\\TEMP\\A.DLL", PATH_CAPACITY);
+    lstrcpynA(ownStartup().errorFileName, "C:\\TEMP\\A.DLL", PATH_CAPACITY);
     struct Case { int index; const char* expected; } cases[] = {
         {17, "Cannot create the following file:\nC:\\TEMP\\A.DLL"},
         {28, "Please insert disk number %d."},

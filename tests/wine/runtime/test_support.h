@@ -9,10 +9,11 @@
 #include "format/records.h"
 #include "format/writer/package_writer.h"
 #include "runtime/base/buffers.h"
-#include "runtime/package/loader.h"
-#include "runtime/startup/startup.h"
+#include "runtime/package/loader_win.h"
+#include "runtime/startup/startup_win.h"
 #include "tests/support/portable/language.h"
-#include "runtime/state/installer_state.h"
+#include "runtime/state/installer_state_win.h"
+#include "tests/support/win/installer_state_reset.h"
 #include "tests/support/win/files.h"
 #include "tests/support/win/system_folders.h"
 
@@ -24,7 +25,7 @@ protected:
     std::string folder;
 
     void SetUp() override {
-        state = InstallerState();
+        resetInstallerState();
         ASSERT_TRUE(setStartState());
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("pavo_") + info->test_suite_name() + "_" + info->name() + "_" +
@@ -35,10 +36,10 @@ protected:
     }
 
     void TearDown() override {
-        if (state.volumeHandle != INVALID_HANDLE_VALUE) CloseHandle(state.volumeHandle);
+        if (ownVolume().volumeHandle != INVALID_HANDLE_VALUE) CloseHandle(ownVolume().volumeHandle);
         freePackageData();
         releasePathBuffers();
-        state = InstallerState();
+        resetInstallerState();
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
         SetCurrentDirectoryA(temp);   // resolveDefaultDirectory may have entered the folder
@@ -51,7 +52,7 @@ protected:
     std::string writePackage(const Bytes& bytes, const std::string& name = "SETUP.EXE") {
         std::string file = path(name);
         writeFile(file, bytes);
-        lstrcpynA(state.packagePath, file.c_str(), PATH_CAPACITY);
+        lstrcpynA(ownStartup().packagePath, file.c_str(), PATH_CAPACITY);
         return file;
     }
 };

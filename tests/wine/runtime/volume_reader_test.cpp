@@ -26,7 +26,7 @@ protected:
     void writeVolumes(PackageBuilder& b, std::vector<uint32_t> sizes = {10000, 8000}) {
         std::vector<Bytes> volumes = b.finishVolumes(runtimeStub(), sizes);
         writePackage(volumes[0]);
-        for (size_t i = 1; i < volumes.size(); ++i) writeFile(volumeFileName(state.packagePath, int(i)), volumes[i]);
+        for (size_t i = 1; i < volumes.size(); ++i) writeFile(volumeFileName(ownStartup().packagePath, int(i)), volumes[i]);
     }
 
     PackageBuilder packageWith(const Bytes& area) {
@@ -40,21 +40,21 @@ protected:
 
     // What installation preparation does before the first item.
     void openReader() {
-        state.silentMode = true;   // volume 0 alone looks truncated to the loader
+        ownPackage().silentMode = true;   // volume 0 alone looks truncated to the loader
         loadPackage();
-        ASSERT_NE(state.dataAreaStart, 0u);
-        state.volumeIndex = 0;
-        lstrcpynA(state.volumePath, state.packagePath, PATH_CAPACITY);
-        state.volumeHandle = openFile(state.volumePath, FILE_READ);
-        ASSERT_NE(state.volumeHandle, INVALID_HANDLE_VALUE);
-        seekTo(state.volumeHandle, state.dataAreaStart);
+        ASSERT_NE(ownPackage().dataAreaStart, 0u);
+        ownVolume().volumeIndex = 0;
+        lstrcpynA(ownStartup().volumePath, ownStartup().packagePath, PATH_CAPACITY);
+        ownVolume().volumeHandle = openFile(ownStartup().volumePath, FILE_READ);
+        ASSERT_NE(ownVolume().volumeHandle, INVALID_HANDLE_VALUE);
+        seekTo(ownVolume().volumeHandle, ownPackage().dataAreaStart);
     }
 
     Bytes read(uint32_t n, int expected = 0) {
         Bytes out(n);
-        HANDLE h = state.volumeHandle;
+        HANDLE h = ownVolume().volumeHandle;
         EXPECT_EQ(readPackageData(&h, out.data(), n), expected);
-        EXPECT_EQ(h, state.volumeHandle) << "the caller's handle follows the reader";
+        EXPECT_EQ(h, ownVolume().volumeHandle) << "the caller's handle follows the reader";
         return out;
     }
 
@@ -66,15 +66,15 @@ TEST_F(VolumeReader, ReadEndingAtAVolumeEndOpensTheNextOnlyWhenNeeded) {
     writeVolumes(b);
     openReader();
     EXPECT_EQ(read(10000), slice(0, 10000));
-    EXPECT_EQ(state.volumeRemaining, 0u);
-    EXPECT_EQ(state.volumeIndex, 0);
+    EXPECT_EQ(ownVolume().volumeRemaining, 0u);
+    EXPECT_EQ(ownVolume().volumeIndex, 0);
     EXPECT_EQ(read(1), slice(10000, 1));
-    EXPECT_EQ(state.volumeIndex, 1);
-    EXPECT_EQ(state.bytesBeforeVolume, 10000u);
-    EXPECT_EQ(std::string(state.volumePath), path("SETUP.D01"));
+    EXPECT_EQ(ownVolume().volumeIndex, 1);
+    EXPECT_EQ(ownVolume().bytesBeforeVolume, 10000u);
+    EXPECT_EQ(std::string(ownStartup().volumePath), path("SETUP.D01"));
     EXPECT_EQ(read(9000), slice(10001, 9000)) << "across volumes 1 and 2";
-    EXPECT_EQ(state.volumeIndex, 2);
-    EXPECT_EQ(std::string(state.volumePath), path("SETUP.D02"));
+    EXPECT_EQ(ownVolume().volumeIndex, 2);
+    EXPECT_EQ(std::string(ownStartup().volumePath), path("SETUP.D02"));
 }
 
 TEST_F(VolumeReader, SeekIntoVolume2FromVolume0) {
@@ -82,13 +82,13 @@ TEST_F(VolumeReader, SeekIntoVolume2FromVolume0) {
     writeVolumes(b);
     openReader();
     ASSERT_EQ(seekPackageData(18005), 0);
-    EXPECT_EQ(state.volumeIndex, 2);
-    EXPECT_EQ(state.bytesBeforeVolume, 18000u);
-    EXPECT_EQ(state.volumeRemaining, 12000u - 5);
+    EXPECT_EQ(ownVolume().volumeIndex, 2);
+    EXPECT_EQ(ownVolume().bytesBeforeVolume, 18000u);
+    EXPECT_EQ(ownVolume().volumeRemaining, 12000u - 5);
     EXPECT_EQ(read(100), slice(18005, 100));
     ASSERT_EQ(seekPackageData(18001), 0) << "back inside the open volume";
     EXPECT_EQ(read(4), slice(18001, 4));
-    EXPECT_EQ(state.volumeRemaining, 12000u - 5);
+    EXPECT_EQ(ownVolume().volumeRemaining, 12000u - 5);
 }
 
 TEST_F(VolumeReader, SeekInVolume0CountsFromTheLengthField) {
@@ -96,7 +96,7 @@ TEST_F(VolumeReader, SeekInVolume0CountsFromTheLengthField) {
     writeVolumes(b);
     openReader();
     ASSERT_EQ(seekPackageData(9990), 0);
-    EXPECT_EQ(state.volumeRemaining, 10u);
+    EXPECT_EQ(ownVolume().volumeRemaining, 10u);
     EXPECT_EQ(read(20), slice(9990, 20));
 }
 
@@ -113,13 +113,13 @@ TEST_F(VolumeReader, StreamAcrossVolumes0And1) {
     ASSERT_EQ(seekPackageData(stream.offset), 0);
     std::string outPath = path("out.bin");
     HANDLE out = createOutputFile(outPath.c_str());
-    HANDLE h = state.volumeHandle;
+    HANDLE h = ownVolume().volumeHandle;
     uint32_t count = 0, sum = 0;
     EXPECT_EQ(decodeStreamToFile(out, &h, stream.packedSize, &count, &sum), 0);
     closeFile(out);
-    EXPECT_EQ(state.volumeIndex, 1);
-    EXPECT_EQ(state.bytesBeforeVolume, 10000u);
-    EXPECT_EQ(h, state.volumeHandle);
+    EXPECT_EQ(ownVolume().volumeIndex, 1);
+    EXPECT_EQ(ownVolume().bytesBeforeVolume, 10000u);
+    EXPECT_EQ(h, ownVolume().volumeHandle);
     EXPECT_EQ(count, plain.size());
     EXPECT_EQ(sum, stream.checksum);
     EXPECT_EQ(readFile(outPath), plain);
@@ -138,8 +138,8 @@ TEST_F(VolumeReader, MissingOrShortVolumeIsCorrupt) {
         if (c.present) writeFile(path("SETUP.D01"), c.content);
         openReader();
         EXPECT_EQ(seekPackageData(12000), MSG_FILE_CORRUPT);
-        EXPECT_EQ(std::string(state.errorFileName), path("SETUP.D01"));
-        EXPECT_EQ(state.volumeHandle, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(std::string(ownStartup().errorFileName), path("SETUP.D01"));
+        EXPECT_EQ(ownVolume().volumeHandle, INVALID_HANDLE_VALUE);
         freePackageData();
     }
 }
@@ -151,7 +151,7 @@ TEST_F(VolumeReader, ReadIntoAMissingVolumeFails) {
     openReader();
     ASSERT_EQ(seekPackageData(9000), 0);
     read(2000, 1);
-    EXPECT_EQ(state.volumeHandle, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ownVolume().volumeHandle, INVALID_HANDLE_VALUE);
 }
 
 TEST_F(VolumeReader, HugeVolumeLengthDoesNotWrapTheOffsets) {
@@ -164,7 +164,7 @@ TEST_F(VolumeReader, HugeVolumeLengthDoesNotWrapTheOffsets) {
     ASSERT_EQ(seekPackageData(10005), 0);
     EXPECT_EQ(read(10), slice(10005, 10));
     EXPECT_EQ(seekPackageData(0xFFFFFFFEu), MSG_FILE_CORRUPT);
-    EXPECT_EQ(state.volumeIndex, 1) << "still inside the huge volume";
+    EXPECT_EQ(ownVolume().volumeIndex, 1) << "still inside the huge volume";
     EXPECT_EQ(seekPackageData(100), MSG_FILE_CORRUPT) << "an earlier volume";
 }
 
@@ -172,10 +172,10 @@ TEST_F(VolumeReader, CloseVolumeEndsTheRun) {
     PackageBuilder b = packageWith(pattern(100));
     writeVolumes(b, {});
     openReader();
-    state.installRunning = true;
+    ownVolume().installRunning = true;
     closeVolume();
-    EXPECT_EQ(state.volumeHandle, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(state.installRunning);
+    EXPECT_EQ(ownVolume().volumeHandle, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(ownVolume().installRunning);
     closeVolume();
 }
 

@@ -6,6 +6,7 @@
 
 #include "format/records.h"
 #include "runtime/package/package_scan.h"
+#include "runtime/package/own_state.h"
 
 // readRecordPayload codes (the 12 of a missing directory buffer ends the loop too).
 enum PayloadResult { PAYLOAD_OK = 0, PAYLOAD_READ_FAILED = 1, PAYLOAD_NO_MEMORY = 5, PAYLOAD_BAD_STREAM = 31 };
@@ -13,13 +14,15 @@ enum PayloadResult { PAYLOAD_OK = 0, PAYLOAD_READ_FAILED = 1, PAYLOAD_NO_MEMORY 
 // Decoded records larger than this are refused as out of memory.
 constexpr uint32_t MAX_RECORD_SIZE = 64u << 20;
 
-// Loads everything from state.packagePath. False when the package cannot be
+// Loads everything from packagePath. False when the package cannot be
 // read (no message) or is damaged or incomplete (text 31 of group 7 shown when a
 // language could be selected, unless silent).
 bool loadPackage();
 void freePackageData();
+// Start-up's: no language selected, no page to preview.
+void initPackageState();
 
-// Finds the marker in an open file and sets state.recordsStart.
+// Finds the marker in an open file and sets recordsStart.
 bool locatePackage(HANDLE file);
 
 // Reads the payload of the record whose header was just read into a new

@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "runtime/wizard/main_window.h"
+#include "runtime/wizard/main_window_win.h"
 
 // 1 to continue, 0 when another instance runs (it has been brought forward).
 int startUp(HINSTANCE instance);

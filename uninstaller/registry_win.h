@@ -1,0 +1,9 @@
+// The registry entries of one installation, shared-library counts and fonts.
+#pragma once
+#include <windows.h>
+
+#include "uninstaller/uninstaller_win.h"
+
+void removeRegistryEntries(const LogInstallation& installation);
+void decreaseSharedCount(const char* path, bool* unused);
+void removeFontEntry(const char* path);
