@@ -16,9 +16,11 @@ target_compile_definitions(pavo_lzma PUBLIC _7ZIP_ST)
 target_link_libraries(pavo_lzma PUBLIC pavo_lzma_dec)
 set_target_properties(pavo_lzma pavo_lzma_dec PROPERTIES POSITION_INDEPENDENT_CODE ON)
 if(PAVO_WINDOWS)
-  # The decoder is where an LZMA install spends its time, and its runtime has
-  # the room: -O2 (measured in docs/runtime.md).
-  target_compile_options(pavo_lzma_dec PRIVATE -O2 -fno-tree-loop-distribute-patterns -ffunction-sections
+  # The decoder is where an LZMA install spends its time. -O2 costs 1.5 KB and
+  # installed a 33 MiB file no faster under Wine (0.68 s either way), so it
+  # stays -Os; the setting is there to measure again.
+  set(PAVO_LZMA_DECODER_OPT -Os CACHE STRING "optimisation of the runtime's LZMA decoder")
+  target_compile_options(pavo_lzma_dec PRIVATE ${PAVO_LZMA_DECODER_OPT} -fno-tree-loop-distribute-patterns -ffunction-sections
       -fdata-sections -fno-asynchronous-unwind-tables -fno-unwind-tables -w -flto=auto)
   target_compile_options(pavo_lzma PRIVATE ${PAVO_SMALL_C_FLAGS})
 else()

@@ -92,9 +92,9 @@ bool decodeLzmaStream(const std::function<bool(uint8_t*, size_t, std::string&)>&
     if (!read(head, sizeof head, error)) return false;
     length -= sizeof head;
     uint32_t dictionary = head[1] | head[2] << 8 | head[3] << 16 | uint32_t(head[4]) << 24;
-    if (dictionary > LZMA_DICTIONARY_LIMIT) {
+    if (dictionary > LZMA_DICTIONARY_MAX) {
         error = "lzma: a dictionary of " + std::to_string(dictionary) + " bytes, above the runtime's " +
-                std::to_string(LZMA_DICTIONARY_LIMIT);
+                std::to_string(LZMA_DICTIONARY_MAX);
         return false;
     }
     CLzmaDec d;

@@ -10,8 +10,10 @@
 
 #include "format/writer/package_writer.h"
 
-// The dictionary never exceeds this: it is what the runtime allocates to decode.
+// pavo's dictionaries never exceed this: it is what the runtime allocates to decode.
 constexpr uint32_t LZMA_DICTIONARY_LIMIT = 8u << 20;
+// Readers refuse a dictionary above this as damage (the runtime too).
+constexpr uint32_t LZMA_DICTIONARY_MAX = 64u << 20;
 
 // The whole stream, method byte first, of n bytes at level 1 to 9. The same
 // bytes on every machine and at any thread count (the encoder runs on one).
@@ -22,6 +24,6 @@ size_t lzmaTaskWeight(size_t n);
 
 // Decodes the data after the method byte: read(buffer, n, error) gives the
 // next n of its `length` bytes, sink takes what comes out. False with error
-// for damage, a stream that ends early, or a dictionary above the limit.
+// for damage, a stream that ends early, or a dictionary above LZMA_DICTIONARY_MAX.
 bool decodeLzmaStream(const std::function<bool(uint8_t*, size_t, std::string&)>& read, uint64_t length,
                       const std::function<void(const uint8_t*, size_t)>& sink, std::string& error);

@@ -56,8 +56,11 @@ struct LzmaAllocator {
 };
 void* lzmaAllocate(void* self, size_t size) { return allocateWith(*static_cast<LzmaAllocator*>(self)->io, size); }
 void lzmaRelease(void* self, void* block) { releaseWith(*static_cast<LzmaAllocator*>(self)->io, block); }
-// The properties ahead of the data: lc/lp/pb and the dictionary size.
+// The properties ahead of the data: lc/lp/pb and the dictionary size. pavo
+// writes dictionaries of 8 MiB at most; a larger one than this is damage, not
+// an allocation to attempt.
 constexpr uint32_t LZMA_HEAD = LZMA_PROPS_SIZE;
+constexpr uint32_t LZMA_DICTIONARY_MAX = 64u << 20;
 #endif
 
 // One decoder behind a common face, so both operations share the chunk loop.
@@ -91,6 +94,8 @@ int startDecoder(Decoder& d, const StreamIo& io) {
     if (d.method == STREAM_LZMA) {
         uint8_t head[LZMA_HEAD];
         if (io.read(io.context, head, LZMA_HEAD) != 0) return STREAM_BAD_DATA;
+        if ((head[1] | head[2] << 8 | head[3] << 16 | uint32_t(head[4]) << 24) > LZMA_DICTIONARY_MAX)
+            return STREAM_BAD_DATA;
         LzmaDec_Construct(&d.lzma);
         d.lzmaAllocator.base.Alloc = lzmaAllocate;
         d.lzmaAllocator.base.Free = lzmaRelease;

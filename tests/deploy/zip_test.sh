@@ -14,6 +14,7 @@ listed=$(cmake -E tar tf "$zip" | grep -v '/$' | sed 's|^[^/]*/||' | grep -v '^s
 expected="bin/pavo.exe
 share/pavo/pavo-project.schema.json
 share/pavo/setup_bzip2.exe
+share/pavo/setup_lzma.exe
 share/pavo/setup_zlib.exe
 share/pavo/uninstaller.exe"
 if [ "$listed" != "$expected" ]; then echo "$listed"; echo "FAIL: the zip's layout"; exit 1; fi

@@ -16,6 +16,7 @@
 #include "format/writer/package_writer.h"
 #include "record_walk.h"
 #include "tests/native_runtime/markup_cases.h"
+#include "tool/lzma_stream.h"
 
 namespace fs = std::filesystem;
 
@@ -444,6 +445,10 @@ void smallSeeds() {
         appendBytes(input, compressStream(method, plain));
         writeSeed("fuzz_stream", method == STREAM_ZLIB ? "zlib" : "bzip2", input);
     }
+    Bytes lzma;
+    appendU16(lzma, uint16_t(plain.size()));
+    appendBytes(lzma, lzmaStream(plain.data(), plain.size(), 9));
+    writeSeed("fuzz_stream", "lzma", lzma);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 set -euo pipefail
 build=$1 source=$2 work=$3
 programs=$(sed -n 's/^PAVO_WINDOWS_PROGRAMS_DIR:PATH=//p' "$build/CMakeCache.txt")
-if [ ! -f "$programs/setup_zlib.exe" ] || [ ! -f "$programs/setup_bzip2.exe" ] || [ ! -f "$programs/uninstaller.exe" ]; then
+if [ ! -f "$programs/setup_zlib.exe" ] || [ ! -f "$programs/setup_lzma.exe" ] || [ ! -f "$programs/uninstaller.exe" ]; then
   echo "no Windows programs in $programs: build the Windows tree first (scripts/build.sh)"; exit 77
 fi
 rm -rf "$work"; mkdir -p "$work"
@@ -19,10 +19,11 @@ layout() { (cd "$1" && find . -type f | sed 's|^\./||' | sort); }
 expected="bin/pavo
 share/pavo/pavo-project.schema.json
 share/pavo/setup_bzip2.exe
+share/pavo/setup_lzma.exe
 share/pavo/setup_zlib.exe
 share/pavo/uninstaller.exe"
 [ "$(layout "$prefix" | grep -v '^share/doc/')" = "$expected" ] || { layout "$prefix"; fail "installed layout"; }
-for method in zlib bzip2; do
+for method in zlib bzip2 lzma; do
   cmp "$prefix/share/pavo/setup_$method.exe" "$programs/setup_$method.exe" || fail "installed $method runtime differs"
 done
 
@@ -30,7 +31,7 @@ done
 version=$("$prefix/bin/pavo" --version)
 echo "$version"
 grep -q "^pavo [0-9]" <<<"$version" || fail "--version names no version"
-for method in zlib bzip2; do
+for method in zlib bzip2 lzma; do
   grep -qF "runtime ($method): $prefix/share/pavo/setup_$method.exe ($(wc -c < "$prefix/share/pavo/setup_$method.exe") bytes)" <<<"$version" ||
     fail "--version names another $method runtime or no size"
 done

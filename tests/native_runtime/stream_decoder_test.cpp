@@ -142,6 +142,7 @@ TEST(StreamToFile, StartAndReadFaults) {
         {"lzma properties only", {uint8_t(STREAM_LZMA), 0x5D, 0, 0, 1, 0}, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
         {"lzma cut inside its properties", {uint8_t(STREAM_LZMA), 0x5D, 0}, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
         {"lzma properties out of range", {uint8_t(STREAM_LZMA), 0xFF, 0, 0, 1, 0, 0, 0}, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
+        {"lzma dictionary of 4 GB", {uint8_t(STREAM_LZMA), 0x5D, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
