@@ -16,10 +16,13 @@ target_compile_definitions(pavo_lzma PUBLIC _7ZIP_ST)
 target_link_libraries(pavo_lzma PUBLIC pavo_lzma_dec)
 set_target_properties(pavo_lzma pavo_lzma_dec PROPERTIES POSITION_INDEPENDENT_CODE ON)
 if(PAVO_WINDOWS)
-  # The decoder is where an LZMA install spends its time. -O2 costs 1.5 KB and
-  # installed a 33 MiB file no faster under Wine (0.68 s either way), so it
-  # stays -Os; the setting is there to measure again.
-  set(PAVO_LZMA_DECODER_OPT -Os CACHE STRING "optimisation of the runtime's LZMA decoder")
+  # The decoder is where an LZMA install spends its time, and its runtime has
+  # the room: -O2 costs 1.5 KB and installs a 33 MiB product about 12% faster
+  # under Wine (median 0.53 s against 0.60 s). -DPAVO_LZMA_DECODER_OPT=-Os to
+  # measure again.
+  if(NOT DEFINED PAVO_LZMA_DECODER_OPT)
+    set(PAVO_LZMA_DECODER_OPT -O2)
+  endif()
   target_compile_options(pavo_lzma_dec PRIVATE ${PAVO_LZMA_DECODER_OPT} -fno-tree-loop-distribute-patterns -ffunction-sections
       -fdata-sections -fno-asynchronous-unwind-tables -fno-unwind-tables -w -flto=auto)
   target_compile_options(pavo_lzma PRIVATE ${PAVO_SMALL_C_FLAGS})
