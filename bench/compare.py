@@ -29,7 +29,11 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build")
 PAVO = os.environ.get("PAVO", os.path.join(BUILD, "native", "tool", "pavo"))
-RUNTIME = os.environ.get("RUNTIME", os.path.join(BUILD, "win32", "runtime", "setup_runtime.exe"))
+RUNTIME = os.environ.get("RUNTIME")   # default: the build tree's runtime of each row's method
+
+
+def runtime_of(method):
+    return RUNTIME or os.path.join(BUILD, "win32", "runtime", "setup_%s.exe" % method)
 NSIS_STUBS = "/usr/share/nsis/Stubs"
 METHODS = ("zlib", "bzip2")
 PAYLOADS = ("mixed", "big")
@@ -142,7 +146,7 @@ def main():
     ap.add_argument("--only", nargs="*", default=[], help="rows to run, e.g. mixed-zlib big-bzip2")
     a = ap.parse_args()
     runs = a.runs or (3 if a.quick else 5)
-    for f in (PAVO, RUNTIME):
+    for f in (PAVO,) + tuple(runtime_of(m) for m in METHODS):
         if not os.path.exists(f):
             raise SystemExit("missing %s: run scripts/build.sh first (or set PAVO / RUNTIME)" % f)
     ensure_makensis()
@@ -167,7 +171,7 @@ def main():
         pavo_project(toml, sources[payload] + "/**", method, "C:\\bench\\pavo")
         nsis_script(nsi, sources[payload] + "/*", method, nsis_exe, "C:\\bench\\nsis")
         log("building %s with pavo and makensis ..." % name)
-        pavo_cmd = [PAVO, "build", "-q", "--no-uninstaller", "--runtime", RUNTIME, "-o", pavo_exe, toml]
+        pavo_cmd = [PAVO, "build", "-q", "--no-uninstaller", "--runtime", runtime_of(method), "-o", pavo_exe, toml]
         pb = run(pavo_cmd + ["--threads", str(threads)])
         p1 = run(pavo_cmd + ["--threads", "1"]) if payload == "big" and method == "zlib" else None
         nb = run(["makensis", "-V1", nsi], stdout=subprocess.DEVNULL)
@@ -191,7 +195,7 @@ def main():
         pavo_project(toml, gib_file, "zlib", "C:\\bench\\pavo")
         exe = os.path.join(work, "gib-pavo.exe")
         log("building the %d MiB product with pavo ..." % (want >> 20))
-        gib = [run([PAVO, "build", "-q", "--no-uninstaller", "--runtime", RUNTIME, "-o", exe, toml,
+        gib = [run([PAVO, "build", "-q", "--no-uninstaller", "--runtime", runtime_of("zlib"), "-o", exe, toml,
                     "--threads", str(t)]) for t in (threads, 1)]
         os.remove(exe)
 
@@ -254,8 +258,9 @@ def main():
         line("  build peak memory", b["pavo_build"][1], b["nsis_build"][1], kib_mib)
         if b["pavo_build1"]:
             line("  build peak memory, pavo 1 thread", b["pavo_build1"][1], b["nsis_build"][1], kib_mib)
-    line("bare runtime / stub (zlib)", os.path.getsize(RUNTIME), os.path.getsize(os.path.join(NSIS_STUBS, "zlib-x86-ansi")),
-         size_b)
+    for m in METHODS:
+        line("bare runtime / stub (%s)" % m, os.path.getsize(runtime_of(m)),
+             os.path.getsize(os.path.join(NSIS_STUBS, "%s-x86-ansi" % m)), size_b)
     if gib:
         print("%d MiB product, zlib: build %.2f s, peak %.1f MiB on %d threads; %.2f s, peak %.1f MiB on 1 thread"
               % ((1 << 30 if not a.quick else 256 << 20) >> 20, gib[0][0], gib[0][1] / 1024.0, threads,

@@ -7,7 +7,7 @@
 # The data (build/bench-data, shared with bench-install.sh) comes from
 # scripts/bench-data.py, the same bytes on every run; the projects and
 # installers live under build/bench.
-#   PAVO=path/to/pavo  RUNTIME=path/to/setup_runtime.exe  THREADS=N
+#   PAVO=path/to/pavo  RUNTIME=path/to/setup_zlib.exe  THREADS=N
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench="$root/build/bench"
@@ -17,7 +17,7 @@ mkdir -p "$bench"
 [ -x "$pavo" ] || { echo "no pavo at $pavo (set PAVO=...)" >&2; exit 1; }
 
 # pavo builds only with Pavo's own runtime (scripts/build.sh makes it).
-runtime=${RUNTIME:-$root/build/win32/runtime/setup_runtime.exe}
+runtime=${RUNTIME:-$root/build/win32/runtime/setup_zlib.exe}
 [ -f "$runtime" ] || { echo "no runtime at $runtime (run scripts/build.sh, or set RUNTIME=...)" >&2; exit 1; }
 
 # The product's files, generated once from a fixed seed (scripts/bench-data.py).

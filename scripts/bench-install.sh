@@ -7,7 +7,7 @@
 # (VmHWM of its process). The data (build/bench-data, shared with
 # bench-build.sh) comes from scripts/bench-data.py, the same bytes on every
 # run; the projects and installers live under build/bench-install.
-#   PAVO=native pavo  RUNTIME=setup_runtime.exe  RUNS=N (best of N, default 3)
+#   PAVO=native pavo  RUNTIME=setup_zlib.exe  RUNS=N (best of N, default 3)
 #   PAVO_WINE_DIR=session folder (default build/wine-bench)
 #   BENCH_OUT=folder for the projects and installers (default build/bench-install),
 #   so that runs with different runtimes can share the data
@@ -15,7 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench="$root/build/bench-install"
 pavo=${PAVO:-$root/build/native/tool/pavo}
-runtime=${RUNTIME:-$root/build/win32/runtime/setup_runtime.exe}
+runtime=${RUNTIME:-$root/build/win32/runtime/setup_zlib.exe}
 runs=${RUNS:-3}
 export PAVO_WINE_DIR=${PAVO_WINE_DIR:-$root/build/wine-bench}
 [ -x "$pavo" ] || { echo "no pavo at $pavo (set PAVO=...)" >&2; exit 1; }

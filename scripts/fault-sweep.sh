@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-$root/build/fault-sweep}
 shift || true
 pavo=$root/build/native/tool/pavo
-runtime=$root/build/win32/runtime/setup_runtime.exe
+runtime=$root/build/win32/runtime/setup_bzip2.exe
 uninstaller=$root/build/win32/uninstaller/uninstaller.exe
 for f in "$pavo" "$runtime" "$uninstaller"; do
   [ -f "$f" ] || { echo "fault-sweep: $f is missing (bash scripts/build.sh)" >&2; exit 2; }

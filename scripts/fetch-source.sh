@@ -9,11 +9,16 @@ dest=${2:-"$(cd "$(dirname "$0")/.." && pwd)/build/deps"}
 case "$pkg" in
   bzip2) marker=bzlib.h ;;
   zlib) marker=inflate.c ;;
+  lzma) marker=C/LzmaDec.c ;;   # the LZMA SDK's C sources (public domain)
   *) echo "fetch-source: unknown package $pkg" >&2; exit 2 ;;
 esac
 mkdir -p "$dest"
 dest=$(cd "$dest" && pwd)
-find_in() { find "$1" -maxdepth 2 -name "$marker" -path "*/$pkg-*" -printf '%h\n' 2>/dev/null | sort | head -n 1; }
+find_in() {
+  find "$1" -mindepth 1 -maxdepth 1 -type d -name "$pkg-*" 2>/dev/null | sort | while read -r d; do
+    [ -f "$d/$marker" ] && echo "$d"
+  done | head -n 1
+}
 version_of() { sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$1/debian/changelog" 2>/dev/null; }
 
 found=$(find_in "$dest")

@@ -21,11 +21,13 @@ flags+=" -fsanitize-ignorelist=$root/tests/fuzz/sanitizer_ignore.txt"
 # The stream target decodes with the runtime's own codecs, built from these.
 zlib_source=$(bash "$root/scripts/fetch-source.sh" zlib "$root/build/deps" 2>/dev/null)
 bzip2_source=$(bash "$root/scripts/fetch-source.sh" bzip2 "$root/build/deps" 2>/dev/null)
+lzma_source=$(bash "$root/scripts/fetch-source.sh" lzma "$root/build/deps" 2>/dev/null)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPAVO_FUZZ=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DPAVO_FUZZ_ZLIB_SOURCE="$zlib_source" -DPAVO_FUZZ_BZIP2_SOURCE="$bzip2_source" >/dev/null
+    -DPAVO_FUZZ_ZLIB_SOURCE="$zlib_source" -DPAVO_FUZZ_BZIP2_SOURCE="$bzip2_source" \
+    -DLZMA_SOURCE_DIR="$lzma_source" >/dev/null
 if [ $# -gt 0 ]; then targets=("$@"); else mapfile -t targets <"$build/tests/fuzz/targets.txt"; fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]}" pavo_fuzz_seeds >/dev/null
 

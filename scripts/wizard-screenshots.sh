@@ -13,7 +13,7 @@ mkdir -p "$2"
 out=$(cd "$2" && pwd)
 size=${3:-1024x768}
 pavo=$root/build/native/tool/pavo
-runtime=$root/build/win32/runtime/setup_runtime.exe
+runtime=$root/build/win32/runtime/setup_bzip2.exe
 shooter=$root/build/win32/tests/e2e/wizard/wizard_screenshot.exe
 for f in "$pavo" "$runtime" "$shooter"; do
   [ -x "$f" ] || [ -f "$f" ] || { echo "missing $f: run scripts/build.sh" >&2; exit 1; }

@@ -1,9 +1,24 @@
-// The decoding core: chunked input, zlib and bzip2, running checksum and count.
+// The decoding core: chunked input, zlib, bzip2 and LZMA, running checksum and count.
 #include "runtime/package/stream_decoder.h"
 
 #include <stdlib.h>
-#include <bzlib.h>
 #include <zlib.h>
+
+// Each runtime compiles in its own method's decoder only, beside inflate, which
+// every package needs (runtime/CMakeLists.txt); a stream of a method left out
+// is damage. By default all of them.
+#ifndef PAVO_DECODE_BZIP2
+#define PAVO_DECODE_BZIP2 1
+#endif
+#ifndef PAVO_DECODE_LZMA
+#define PAVO_DECODE_LZMA 1
+#endif
+#if PAVO_DECODE_BZIP2
+#include <bzlib.h>
+#endif
+#if PAVO_DECODE_LZMA
+#include <LzmaDec.h>
+#endif
 
 #include "format/checksum.h"
 #include "format/records.h"
@@ -26,17 +41,43 @@ voidpf zlibAllocate(voidpf opaque, uInt items, uInt size) {
     return allocateWith(*static_cast<const StreamIo*>(opaque), size_t(items) * size);
 }
 void zlibRelease(voidpf opaque, voidpf block) { releaseWith(*static_cast<const StreamIo*>(opaque), block); }
+#if PAVO_DECODE_BZIP2
 void* bzipAllocate(void* opaque, int items, int size) {
     if (items < 0 || size < 0 || (size && unsigned(items) > 0xFFFFFFFFu / unsigned(size))) return nullptr;
     return allocateWith(*static_cast<const StreamIo*>(opaque), size_t(items) * size_t(size));
 }
 void bzipRelease(void* opaque, void* block) { releaseWith(*static_cast<const StreamIo*>(opaque), block); }
+#endif
+#if PAVO_DECODE_LZMA
+// The LZMA SDK hands its allocator back to it: the StreamIo rides behind it.
+struct LzmaAllocator {
+    ISzAlloc base;
+    const StreamIo* io;
+};
+void* lzmaAllocate(void* self, size_t size) { return allocateWith(*static_cast<LzmaAllocator*>(self)->io, size); }
+void lzmaRelease(void* self, void* block) { releaseWith(*static_cast<LzmaAllocator*>(self)->io, block); }
+// The properties ahead of the data: lc/lp/pb and the dictionary size. pavo
+// writes dictionaries of 8 MiB at most; a larger one than this is damage, not
+// an allocation to attempt.
+constexpr uint32_t LZMA_HEAD = LZMA_PROPS_SIZE;
+constexpr uint32_t LZMA_DICTIONARY_MAX = 64u << 20;
+#endif
 
 // One decoder behind a common face, so both operations share the chunk loop.
 struct Decoder {
     uint8_t method;
     z_stream zlib;
+#if PAVO_DECODE_BZIP2
     bz_stream bzip;
+#endif
+#if PAVO_DECODE_LZMA
+    // LzmaDec takes buffers per call; these keep them between calls.
+    CLzmaDec lzma;
+    LzmaAllocator lzmaAllocator;
+    uint8_t* lzmaIn;
+    uint8_t* lzmaOut;
+    uint32_t lzmaInLeft, lzmaOutLeft;
+#endif
 };
 
 int startDecoder(Decoder& d, const StreamIo& io) {
@@ -49,6 +90,25 @@ int startDecoder(Decoder& d, const StreamIo& io) {
         if (r == Z_OK) return STREAM_OK;
         return r == Z_MEM_ERROR ? STREAM_NO_MEMORY : STREAM_BAD_DATA;
     }
+#if PAVO_DECODE_LZMA
+    if (d.method == STREAM_LZMA) {
+        uint8_t head[LZMA_HEAD];
+        if (io.read(io.context, head, LZMA_HEAD) != 0) return STREAM_BAD_DATA;
+        if ((head[1] | head[2] << 8 | head[3] << 16 | uint32_t(head[4]) << 24) > LZMA_DICTIONARY_MAX)
+            return STREAM_BAD_DATA;
+        LzmaDec_Construct(&d.lzma);
+        d.lzmaAllocator.base.Alloc = lzmaAllocate;
+        d.lzmaAllocator.base.Free = lzmaRelease;
+        d.lzmaAllocator.io = &io;
+        d.lzmaIn = d.lzmaOut = nullptr;
+        d.lzmaInLeft = d.lzmaOutLeft = 0;
+        SRes r = LzmaDec_Allocate(&d.lzma, head, LZMA_HEAD, &d.lzmaAllocator.base);
+        if (r != SZ_OK) return r == SZ_ERROR_MEM ? STREAM_NO_MEMORY : STREAM_BAD_DATA;
+        LzmaDec_Init(&d.lzma);
+        return STREAM_OK;
+    }
+#endif
+#if PAVO_DECODE_BZIP2
     d.bzip = bz_stream();
     d.bzip.bzalloc = bzipAllocate;
     d.bzip.bzfree = bzipRelease;
@@ -56,23 +116,93 @@ int startDecoder(Decoder& d, const StreamIo& io) {
     int r = BZ2_bzDecompressInit(&d.bzip, 0, 0);
     if (r == BZ_OK) return STREAM_OK;
     return r == BZ_MEM_ERROR ? STREAM_NO_MEMORY : STREAM_BAD_DATA;
+#else
+    return STREAM_BAD_DATA;
+#endif
 }
 
 bool endDecoder(Decoder& d) {
     if (d.method == STREAM_ZLIB) return inflateEnd(&d.zlib) == Z_OK;
+#if PAVO_DECODE_LZMA
+    if (d.method == STREAM_LZMA) {
+        LzmaDec_Free(&d.lzma, &d.lzmaAllocator.base);
+        return true;
+    }
+#endif
+#if PAVO_DECODE_BZIP2
     return BZ2_bzDecompressEnd(&d.bzip) == BZ_OK;
+#else
+    return true;
+#endif
 }
 
+// Only a method this runtime decodes gets past startStream, so the accessors
+// need no case for the others.
 void setInput(Decoder& d, uint8_t* data, uint32_t n) {
     if (d.method == STREAM_ZLIB) { d.zlib.next_in = data; d.zlib.avail_in = n; }
+#if PAVO_DECODE_LZMA
+    else if (d.method == STREAM_LZMA) { d.lzmaIn = data; d.lzmaInLeft = n; }
+#endif
+#if PAVO_DECODE_BZIP2
     else { d.bzip.next_in = reinterpret_cast<char*>(data); d.bzip.avail_in = n; }
+#endif
 }
 void setOutput(Decoder& d, uint8_t* data, uint32_t n) {
     if (d.method == STREAM_ZLIB) { d.zlib.next_out = data; d.zlib.avail_out = n; }
+#if PAVO_DECODE_LZMA
+    else if (d.method == STREAM_LZMA) { d.lzmaOut = data; d.lzmaOutLeft = n; }
+#endif
+#if PAVO_DECODE_BZIP2
     else { d.bzip.next_out = reinterpret_cast<char*>(data); d.bzip.avail_out = n; }
+#endif
 }
-uint32_t inputLeft(const Decoder& d) { return d.method == STREAM_ZLIB ? d.zlib.avail_in : d.bzip.avail_in; }
-uint32_t outputLeft(const Decoder& d) { return d.method == STREAM_ZLIB ? d.zlib.avail_out : d.bzip.avail_out; }
+uint32_t inputLeft(const Decoder& d) {
+#if PAVO_DECODE_LZMA
+    if (d.method == STREAM_LZMA) return d.lzmaInLeft;
+#endif
+#if PAVO_DECODE_BZIP2
+    if (d.method == STREAM_BZIP2) return d.bzip.avail_in;
+#endif
+    return d.zlib.avail_in;
+}
+uint32_t outputLeft(const Decoder& d) {
+#if PAVO_DECODE_LZMA
+    if (d.method == STREAM_LZMA) return d.lzmaOutLeft;
+#endif
+#if PAVO_DECODE_BZIP2
+    if (d.method == STREAM_BZIP2) return d.bzip.avail_out;
+#endif
+    return d.zlib.avail_out;
+}
+
+bool decodes(uint8_t method) {
+    return method == STREAM_ZLIB || (PAVO_DECODE_BZIP2 && method == STREAM_BZIP2) ||
+           (PAVO_DECODE_LZMA && method == STREAM_LZMA);
+}
+
+#if PAVO_DECODE_LZMA
+// One LzmaDec call; true when the end marker was read. With the destination
+// full, one spare byte tells a stream that only has its marker left from one
+// that holds more than the destination takes.
+bool lzmaStep(Decoder& d, bool& ok) {
+    uint8_t spare;
+    bool full = d.lzmaOutLeft == 0;
+    SizeT outLength = full ? 1 : d.lzmaOutLeft, inLength = d.lzmaInLeft;
+    ELzmaStatus status;
+    SRes r = LzmaDec_DecodeToBuf(&d.lzma, full ? &spare : d.lzmaOut, &outLength, d.lzmaIn, &inLength,
+                                 LZMA_FINISH_ANY, &status);
+    d.lzmaIn += inLength;
+    d.lzmaInLeft -= uint32_t(inLength);
+    if (full) {
+        ok = r == SZ_OK && outLength == 0;
+    } else {
+        d.lzmaOut += outLength;
+        d.lzmaOutLeft -= uint32_t(outLength);
+        ok = r == SZ_OK;
+    }
+    return ok && status == LZMA_STATUS_FINISHED_WITH_MARK;
+}
+#endif
 
 enum Step { STEP_MORE, STEP_END, STEP_NOTHING_PENDING, STEP_ERROR };
 
@@ -88,10 +218,18 @@ Step decodeStep(Decoder& d) {
         end = r == Z_STREAM_END;
         ok = r == Z_OK;
         if (r == Z_BUF_ERROR && inBefore == 0) return STEP_NOTHING_PENDING;
+#if PAVO_DECODE_LZMA
+    } else if (d.method == STREAM_LZMA) {
+        end = lzmaStep(d, ok);
+#endif
     } else {
+#if PAVO_DECODE_BZIP2
         r = BZ2_bzDecompress(&d.bzip);
         end = r == BZ_STREAM_END;
         ok = r == BZ_OK;
+#else
+        return STEP_ERROR;
+#endif
     }
     if (end) return STEP_END;
     if (!ok) return STEP_ERROR;
@@ -106,7 +244,13 @@ int startStream(const StreamIo& io, uint32_t streamLength, Decoder& d, uint32_t&
     if (io.read(io.context, &d.method, 1) != 0) return STREAM_BAD_DATA;
     remaining = streamLength ? streamLength - 1 : (io.length ? io.length(io.context) : 0);
     if (remaining == 0) return STREAM_OK;
-    if (d.method != STREAM_ZLIB && d.method != STREAM_BZIP2) return STREAM_BAD_DATA;
+    if (!decodes(d.method)) return STREAM_BAD_DATA;
+#if PAVO_DECODE_LZMA
+    if (d.method == STREAM_LZMA) {
+        if (remaining <= LZMA_HEAD) return STREAM_BAD_DATA;
+        remaining -= LZMA_HEAD;
+    }
+#endif
     return startDecoder(d, io);
 }
 

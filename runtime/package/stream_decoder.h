@@ -1,4 +1,4 @@
-// Decoding of a package stream (method byte, then zlib or bzip2 data) over an
+// Decoding of a package stream (method byte, then zlib, bzip2 or LZMA data) over an
 // abstract reader and writer, so the same core runs in the runtime, in native
 // tests and under the fuzzer.
 #pragma once

@@ -18,6 +18,7 @@
 #include "tests/support/portable/bytes.h"
 #include "tests/support/portable/language.h"
 #include "tests/support/portable/markup_cases.h"
+#include "tool/compress/lzma_stream.h"
 
 namespace fs = std::filesystem;
 
@@ -443,6 +444,10 @@ void smallSeeds() {
         appendBytes(input, compressStream(method, plain));
         writeSeed("fuzz_stream", method == STREAM_ZLIB ? "zlib" : "bzip2", input);
     }
+    Bytes lzma;
+    appendU16(lzma, uint16_t(plain.size()));
+    appendBytes(lzma, lzmaStream(plain.data(), plain.size(), 9));
+    writeSeed("fuzz_stream", "lzma", lzma);
 }
 
 }  // namespace

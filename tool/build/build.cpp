@@ -20,13 +20,15 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string findRuntime(const Project& p, const BuildOptions& o) {
+    // Checked whatever runtime is given: no runtime installs such a package.
+    std::string method = projectRuntimeMethod(p);
     if (!o.runtime.empty()) return o.runtime;
     if (!p.runtime.empty()) return p.runtime;
     if (const char* env = std::getenv("PAVO_RUNTIME"); env && *env) return env;
-    std::string own = ownRuntime(o.toolDirectory);
+    std::string own = ownRuntime(o.toolDirectory, method);
     if (!own.empty()) return own;
     throw ToolError(EXIT_INPUT, "no runtime: give --runtime, [build] runtime or $PAVO_RUNTIME, or install pavo with its "
-                                "runtime (share/pavo/setup_runtime.exe beside its bin folder)");
+                                "runtimes (share/pavo/setup_" + method + ".exe beside its bin folder)");
 }
 
 // The runtime, refused unless it is the one this tool builds for, when the
@@ -62,17 +64,36 @@ void checkOutputsSpareInputs(const std::string& output, const std::vector<std::s
 
 }  // namespace
 
-std::string ownRuntime(const std::string& toolDirectory) {
+const std::vector<std::string>& runtimeMethods() {
+    static const std::vector<std::string> methods{"zlib", "bzip2", "lzma"};
+    return methods;
+}
+
+std::string projectRuntimeMethod(const Project& p) {
+    bool bzip2 = p.recordMethod == STREAM_BZIP2, lzma = false;
+    for (const FileRule& r : p.files) {
+        bzip2 = bzip2 || r.method == STREAM_BZIP2;
+        lzma = lzma || r.method == STREAM_LZMA;
+    }
+    if (bzip2 && lzma)
+        throw ToolError(EXIT_INPUT, p.file + ": files compressed with both bzip2 and lzma: no runtime decodes both "
+                                             "(each decodes its own method and zlib)");
+    return lzma ? "lzma" : bzip2 ? "bzip2" : "zlib";
+}
+
+std::string ownRuntime(const std::string& toolDirectory, const std::string& method) {
     std::error_code ec;
+    std::string name = "setup_" + method + ".exe";
     if (!toolDirectory.empty()) {
         fs::path tool = fs::u8path(toolDirectory);
         // Beside pavo (the Windows zip's old layout), then the installed layout.
-        for (const fs::path& candidate : {tool / "setup_runtime.exe", tool.parent_path() / PAVO_DATA_FOLDER / "setup_runtime.exe"})
+        for (const fs::path& candidate : {tool / name, tool.parent_path() / PAVO_DATA_FOLDER / name})
             if (fs::is_regular_file(candidate, ec)) return candidate.lexically_normal().string();
     }
-#ifdef PAVO_BUILD_RUNTIME
-    // The build tree's own runtime, for pavo run from where it was built.
-    if (fs::is_regular_file(fs::u8path(PAVO_BUILD_RUNTIME), ec)) return PAVO_BUILD_RUNTIME;
+#ifdef PAVO_BUILD_RUNTIMES
+    // The build tree's own runtimes, for pavo run from where it was built.
+    fs::path built = fs::u8path(PAVO_BUILD_RUNTIMES) / name;
+    if (fs::is_regular_file(built, ec)) return built.string();
 #endif
     return "";
 }

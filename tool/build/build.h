@@ -34,10 +34,18 @@ struct BuildResult {
 
 BuildResult buildInstaller(const Project& project, const BuildOptions& options);
 
-// The runtime pavo was built with: setup_runtime.exe beside the tool, in the
-// data folder beside its bin folder (share/pavo), or in the build tree it came
-// from. Empty when none is there. The uninstaller is looked for beside it.
-std::string ownRuntime(const std::string& toolDirectory);
+// One runtime per method, each decoding its own and zlib (setup_zlib.exe ...):
+// the method names, in the order --version lists them.
+const std::vector<std::string>& runtimeMethods();
+// The method whose runtime a project takes: the strongest any file or the
+// records use (bzip2 over zlib). Throws ToolError for methods no runtime
+// decodes together.
+std::string projectRuntimeMethod(const Project& project);
+
+// The runtime of a method pavo was built with: setup_METHOD.exe beside the
+// tool, in the data folder beside its bin folder (share/pavo), or in the build
+// tree it came from. Empty when none is there. The uninstaller is looked for beside it.
+std::string ownRuntime(const std::string& toolDirectory, const std::string& method = "zlib");
 
 // The payload of the uninstaller's data stream: its texts record, its place
 // below the destination and an end header.

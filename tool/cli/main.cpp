@@ -27,12 +27,20 @@ namespace {
 std::string versionText(const std::string& folder) {
     std::string text = "pavo " PAVO_VERSION;
     const char* env = std::getenv("PAVO_RUNTIME");
-    std::string runtime = env && *env ? env : ownRuntime(folder);
-    if (runtime.empty()) return text + "\nruntime: none found (give --runtime)";
-    text += "\nruntime: " + runtime;
-    uint64_t size = 0;
-    if (fileSize(runtime, size)) text += " (" + std::to_string(size) + " bytes)";
-    fs::path uninstaller = fs::u8path(runtime).parent_path() / "uninstaller.exe";
+    std::string first;
+    for (const std::string& method : runtimeMethods()) {
+        std::string runtime = env && *env ? env : ownRuntime(folder, method);
+        if (runtime.empty()) {
+            text += "\nruntime (" + method + "): none found (give --runtime)";
+            continue;
+        }
+        if (first.empty()) first = runtime;
+        text += "\nruntime (" + method + "): " + runtime;
+        uint64_t size = 0;
+        if (fileSize(runtime, size)) text += " (" + std::to_string(size) + " bytes)";
+    }
+    if (first.empty()) return text;
+    fs::path uninstaller = fs::u8path(first).parent_path() / "uninstaller.exe";
     std::error_code ec;
     if (fs::is_regular_file(uninstaller, ec)) text += "\nuninstaller: " + uninstaller.string();
     return text;

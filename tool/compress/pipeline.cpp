@@ -20,6 +20,7 @@
 #include "tool/compress/compress_parts.h"
 #include "tool/platform/errors.h"
 #include "tool/platform/file_util.h"
+#include "tool/compress/lzma_stream.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -34,6 +35,7 @@ namespace {
 // and the compressor's tables as far as it touches them (deflate's are fixed;
 // libbzip2's grow with the block, 8 bytes a byte, and fill 7.6 MB at level 9).
 size_t taskWeight(uint8_t method, size_t input) {
+    if (method == STREAM_LZMA) return lzmaTaskWeight(input);
     return method == STREAM_BZIP2 ? 10 * input + (512 << 10) : 2 * input + (512 << 10);
 }
 // Reads a source in pieces: a file, or bytes held in memory. A file must be
@@ -127,6 +129,8 @@ void compressTask(Task& t, const DataSource& src, bool mayStore) {
         } else {
             t.output = std::move(block);
         }
+    } else if (src.method == STREAM_LZMA) {
+        t.output = lzmaStream(t.input.data(), t.input.size(), src.level);
     } else {
         t.output = compressStream(STREAM_BZIP2, t.input, src.level);
     }
@@ -227,6 +231,7 @@ private:
         for (size_t i = 0; i < sources_.size(); ++i) {
             if (failed_) return;
             if (sources_[i].method == STREAM_ZLIB) readZlib(i);
+            else if (sources_[i].method == STREAM_LZMA) readWhole(i);
             else readBzip2(i);
         }
         std::lock_guard<std::mutex> lock(mutex_);
@@ -282,6 +287,25 @@ private:
             submit(std::move(t));
             if (last) return;
         }
+    }
+
+    // LZMA: one task of the whole file, one stream.
+    void readWhole(size_t i) {
+        SourceReader reader(sources_[i], stampOf(i));
+        uint64_t total = 0;
+        uint32_t sum = 0;   // the worker takes the checksum
+        auto t = std::make_unique<Task>();
+        t->source = i;
+        t->first = t->last = true;
+        if (scratch_.size() < READ_PIECE) scratch_.resize(READ_PIECE);
+        for (size_t n; (n = reader.read(scratch_.data(), READ_PIECE)) > 0;) {
+            account(i, total, sum, nullptr, n);
+            t->input.insert(t->input.end(), scratch_.begin(), scratch_.begin() + long(n));
+        }
+        t->plainLength = t->input.size();
+        reader.finish();
+        settle(i, total, sum);
+        submit(std::move(t));
     }
 
     void readBzip2(size_t i) {

@@ -33,6 +33,7 @@ std::string streamForm(DataArea& area, uint64_t offset, uint32_t packedSize) {
     std::string error;
     if (packedSize == 0 || !area.read(offset, &method, 1, error)) return "unreadable";
     if (method == STREAM_BZIP2) return "bzip2";
+    if (method == STREAM_LZMA) return "lzma";
     if (method != STREAM_ZLIB) return "unknown";
     auto read = [&](uint64_t at, uint8_t* out, size_t n) { return area.read(offset + 1 + at, out, n, error); };
     return isStoredZlibStream(read, packedSize - 1) ? "stored" : "zlib";

@@ -14,6 +14,6 @@ using json = nlohmann::ordered_json;
 
 inline std::string utf8Text(const char* ansi) { return ansiToUtf8(ansi ? ansi : ""); }
 
-// `area` tells each item's stream form: "zlib", "bzip2", or "stored" (a zlib
+// `area` tells each item's stream form: "zlib", "bzip2", "lzma", or "stored" (a zlib
 // stream of stored blocks: the file did not compress).
 json languageJson(const LanguageView& l, size_t index, DataArea& area);

@@ -15,6 +15,7 @@
 #include "format/writer/package_writer.h"
 #include "tool/platform/errors.h"
 #include "tool/platform/file_util.h"
+#include "tool/compress/lzma_stream.h"
 
 namespace {
 
@@ -369,6 +370,19 @@ bool decodeDataStream(DataArea& area, uint64_t offset, uint32_t packedSize,
         }
         inflateEnd(&s);
         return true;
+    }
+    if (method == STREAM_LZMA) {
+        auto next = [&](uint8_t* buffer, size_t n, std::string& why) {
+            if (!area.read(at, buffer, n, why)) return false;
+            at += n;
+            return true;
+        };
+        auto take = [&](const uint8_t* data, size_t n) {
+            checksum = updateChecksum(checksum, data, n);
+            size += n;
+            sink(data, n);
+        };
+        return decodeLzmaStream(next, left, take, error);
     }
     if (method == STREAM_BZIP2) {
         bz_stream s{};

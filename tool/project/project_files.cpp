@@ -43,7 +43,7 @@ void readFileEntry(TableReader& t, FileRule& r, uint8_t method, int level) {
     else r.flags &= ~uint32_t(ITEM_SET_TIMES);
     r.flags |= uint32_t(t.choice("run", RUN_NAMES).value_or(0)) << 24;
     r.runArguments = ansiText(t, "run_arguments");
-    std::optional<int> m = t.choice("compression", {"zlib", "bzip2"});
+    std::optional<int> m = t.choice("compression", {"zlib", "bzip2", "lzma"});
     r.method = m ? uint8_t(*m + 1) : method;
     r.level = int(t.integer("level", 1, 9).value_or(level));
     r.group = shortcut(t, "shortcut", true);

@@ -7,7 +7,7 @@ set -uo pipefail
 pavo=$1 source=$2 work=$3
 [ -x "$pavo" ] || { echo "no pavo at $pavo"; exit 77; }
 command -v wine > /dev/null || { echo "no Wine: pavo check cannot run"; exit 77; }
-[ -f "$source/build/win32/runtime/setup_runtime.exe" ] || { echo "no Windows tree (scripts/build.sh)"; exit 77; }
+[ -f "$source/build/win32/runtime/setup_zlib.exe" ] || { echo "no Windows tree (scripts/build.sh)"; exit 77; }
 rm -rf "$work"
 mkdir -p "$work/tmp"
 export TMPDIR="$work/tmp"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows tool's zip (cpack in the Windows tree): pavo.exe with the two
-# Windows programs and the schema, in the layout of the installed tool.
+# The Windows tool's zip (cpack in the Windows tree): pavo.exe with the
+# Windows programs (a runtime per method, the uninstaller) and the schema,
+# in the layout of the installed tool.
 #   zip_test.sh WINDOWS_BUILD_DIR WORK_DIR
 set -euo pipefail
 build=$1 work=$2
@@ -12,7 +13,9 @@ zip=$(find "$work" -name 'pavo-*.zip' | head -1)
 listed=$(cmake -E tar tf "$zip" | grep -v '/$' | sed 's|^[^/]*/||' | grep -v '^share/doc/' | sort)
 expected="bin/pavo.exe
 share/pavo/pavo-project.schema.json
-share/pavo/setup_runtime.exe
+share/pavo/setup_bzip2.exe
+share/pavo/setup_lzma.exe
+share/pavo/setup_zlib.exe
 share/pavo/uninstaller.exe"
 if [ "$listed" != "$expected" ]; then echo "$listed"; echo "FAIL: the zip's layout"; exit 1; fi
 echo "Windows zip: ok ($(basename "$zip"))"

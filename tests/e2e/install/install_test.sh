@@ -6,7 +6,7 @@
 set -euo pipefail
 build=$1 source=$2 work=$3
 programs=$(sed -n 's/^PAVO_WINDOWS_PROGRAMS_DIR:PATH=//p' "$build/CMakeCache.txt")
-if [ ! -f "$programs/setup_runtime.exe" ] || [ ! -f "$programs/uninstaller.exe" ]; then
+if [ ! -f "$programs/setup_zlib.exe" ] || [ ! -f "$programs/setup_lzma.exe" ] || [ ! -f "$programs/uninstaller.exe" ]; then
   echo "no Windows programs in $programs: build the Windows tree first (scripts/build.sh)"; exit 77
 fi
 rm -rf "$work"; mkdir -p "$work"
@@ -18,16 +18,23 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 layout() { (cd "$1" && find . -type f | sed 's|^\./||' | sort); }
 expected="bin/pavo
 share/pavo/pavo-project.schema.json
-share/pavo/setup_runtime.exe
+share/pavo/setup_bzip2.exe
+share/pavo/setup_lzma.exe
+share/pavo/setup_zlib.exe
 share/pavo/uninstaller.exe"
 [ "$(layout "$prefix" | grep -v '^share/doc/')" = "$expected" ] || { layout "$prefix"; fail "installed layout"; }
-cmp "$prefix/share/pavo/setup_runtime.exe" "$programs/setup_runtime.exe" || fail "installed runtime differs"
+for method in zlib bzip2 lzma; do
+  cmp "$prefix/share/pavo/setup_$method.exe" "$programs/setup_$method.exe" || fail "installed $method runtime differs"
+done
 
 # The installed tool names its own runtime, not the build tree's.
 version=$("$prefix/bin/pavo" --version)
 echo "$version"
 grep -q "^pavo [0-9]" <<<"$version" || fail "--version names no version"
-grep -qF "runtime: $prefix/share/pavo/setup_runtime.exe" <<<"$version" || fail "--version names another runtime"
+for method in zlib bzip2 lzma; do
+  grep -qF "runtime ($method): $prefix/share/pavo/setup_$method.exe ($(wc -c < "$prefix/share/pavo/setup_$method.exe") bytes)" <<<"$version" ||
+    fail "--version names another $method runtime or no size"
+done
 grep -qF "uninstaller: $prefix/share/pavo/uninstaller.exe" <<<"$version" || fail "--version names no uninstaller"
 
 # The README's command, from the build tree and from the prefix.
@@ -38,13 +45,16 @@ grep -qF "uninstaller: $prefix/share/pavo/uninstaller.exe" <<<"$version" || fail
 "$prefix/bin/pavo" verify "$work/setup.exe" > /dev/null || fail "the installed pavo's example does not verify"
 "$prefix/bin/pavo" inspect "$work/setup.exe" > "$work/inspect.txt"
 grep -q 'Uninstal.exe' "$work/inspect.txt" || fail "the example carries no uninstaller"
-grep -qF "$(cat "$prefix/share/pavo/setup_runtime.exe" | wc -c)" <<<"$version" || fail "--version names no size"
+# The runtime by the project's method: the example has bzip2 files.
+on_runtime() { cmp -n "$(wc -c < "$prefix/share/pavo/setup_$1.exe")" "$prefix/share/pavo/setup_$1.exe" "$2"; }
+on_runtime bzip2 "$work/setup.exe" || fail "the example was not built on the bzip2 runtime"
 
 "$prefix/bin/pavo" new "$work/fresh project" > /dev/null || fail "pavo new"
 head -1 "$work/fresh project/pavo.toml" | grep -qxF "#:schema $prefix/share/pavo/pavo-project.schema.json" ||
   fail "the new project names no installed schema"
 "$prefix/bin/pavo" build "$work/fresh project/pavo.toml" -q || fail "a new project does not build as it stands"
 "$prefix/bin/pavo" verify "$work/fresh project/setup.exe" > /dev/null || fail "a new project's installer does not verify"
+on_runtime zlib "$work/fresh project/setup.exe" || fail "a new (zlib) project was not built on the zlib runtime"
 "$prefix/bin/pavo" new "$work/fresh project" > /dev/null 2>&1 && fail "pavo new overwrote a project"
 
 # The Debian package: the same files under /usr.

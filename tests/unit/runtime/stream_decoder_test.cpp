@@ -1,10 +1,11 @@
-// The stream decoding core: both methods, both destinations, and the faults.
+// The stream decoding core: every method, both destinations, and the faults.
 #include <gtest/gtest.h>
 
 #include "format/checksum.h"
 #include "format/records.h"
 #include "format/writer/package_writer.h"
 #include "stream_memory_io.h"
+#include "tool/compress/lzma_stream.h"
 
 MemoryStream* MemoryStream::current = nullptr;
 
@@ -20,7 +21,9 @@ Bytes pattern(size_t n, uint32_t seed = 1) {
 }
 
 // compressStream refuses an empty bzip2 input; its stream is fixed anyway.
+// LZMA streams are the tool's.
 Bytes streamOf(uint8_t method, const Bytes& plain, int level = 0) {
+    if (method == STREAM_LZMA) return lzmaStream(plain.data(), plain.size(), level ? level : 6);
     if (method == STREAM_BZIP2 && plain.empty())
         return Bytes{STREAM_BZIP2, 'B', 'Z', 'h', '9', 0x17, 0x72, 0x45, 0x38, 0x50, 0x90, 0, 0, 0, 0};
     return compressStream(method, plain, level);
@@ -44,6 +47,9 @@ const FileCase fileCases[] = {
     {"bzip2 empty", STREAM_BZIP2, 0},
     {"bzip2 three output buffers exactly", STREAM_BZIP2, 3 * STREAM_OUTPUT_BUFFER},
     {"bzip2 several blocks", STREAM_BZIP2, 1200000},
+    {"lzma empty", STREAM_LZMA, 0},
+    {"lzma three output buffers exactly", STREAM_LZMA, 3 * STREAM_OUTPUT_BUFFER},
+    {"lzma many chunks", STREAM_LZMA, 1200000},
 };
 
 TEST(StreamToFile, DecodesEveryByteWithCountAndChecksum) {
@@ -91,10 +97,11 @@ TEST(StreamToFile, TrailingBytesAreNotDecoded) {
 }
 
 TEST(StreamToFile, CorruptStreamKeepsWhatWasWrittenAndItsChecksum) {
-    for (uint8_t method : {uint8_t(STREAM_ZLIB), uint8_t(STREAM_BZIP2)}) {
+    for (uint8_t method : {uint8_t(STREAM_ZLIB), uint8_t(STREAM_BZIP2), uint8_t(STREAM_LZMA)}) {
+        SCOPED_TRACE(int(method));
         Bytes plain = pattern(2000000);
         MemoryStream s;
-        s.input = compressStream(method, plain);
+        s.input = streamOf(method, plain);
         for (size_t i = s.input.size() / 2; i < s.input.size() / 2 + 64; ++i) s.input[i] ^= 0x5A;
         uint32_t count = 0, sum = 0;
         EXPECT_EQ(decodeStreamTo(s.io(), uint32_t(s.input.size()), &count, &sum), STREAM_BAD_DATA);
@@ -119,6 +126,8 @@ TEST(StreamToFile, StartAndReadFaults) {
     Bytes cut(zlib.begin(), zlib.begin() + long(zlib.size() / 2));
     Bytes bzip2 = compressStream(STREAM_BZIP2, pattern(20000));
     Bytes zlibWithoutCheck(zlib.begin(), zlib.end() - 4), bzip2Cut(bzip2.begin(), bzip2.end() - 6);
+    Bytes lzma = streamOf(STREAM_LZMA, pattern(20000));
+    Bytes lzmaCut(lzma.begin(), lzma.end() - 6);
     const FaultCase cases[] = {
         {"zlib stream that lost its Adler-32", zlibWithoutCheck, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
         {"bzip2 stream that lost its end", bzip2Cut, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
@@ -129,6 +138,11 @@ TEST(StreamToFile, StartAndReadFaults) {
         {"stream longer than its input", cut, uint32_t(zlib.size()), STREAM_READ_FAILED, 0},
         {"garbage after a zlib method byte", {uint8_t(STREAM_ZLIB), 0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
         {"garbage after a bzip2 method byte", {uint8_t(STREAM_BZIP2), 0x42, 0x5A, 0x78}, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
+        {"lzma stream that lost its end marker", lzmaCut, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
+        {"lzma properties only", {uint8_t(STREAM_LZMA), 0x5D, 0, 0, 1, 0}, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
+        {"lzma cut inside its properties", {uint8_t(STREAM_LZMA), 0x5D, 0}, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
+        {"lzma properties out of range", {uint8_t(STREAM_LZMA), 0xFF, 0, 0, 1, 0, 0, 0}, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
+        {"lzma dictionary of 4 GB", {uint8_t(STREAM_LZMA), 0x5D, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}, 0xFFFFFFFF, STREAM_BAD_DATA, 0},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +194,12 @@ const MemoryCase memoryCases[] = {
     {"bzip2 one byte short", STREAM_BZIP2, 70000, -1, STREAM_BAD_DATA},
     {"bzip2 far too small", STREAM_BZIP2, 70000, -69990, STREAM_BAD_DATA},
     {"bzip2 empty into nothing", STREAM_BZIP2, 0, 0, STREAM_OK},
+    // With the destination full, LZMA's end marker may still be unread.
+    {"lzma exact", STREAM_LZMA, 70000, 0, STREAM_OK},
+    {"lzma destination larger", STREAM_LZMA, 70000, 100, STREAM_OK},
+    {"lzma one byte short", STREAM_LZMA, 70000, -1, STREAM_BAD_DATA},
+    {"lzma far too small", STREAM_LZMA, 70000, -69990, STREAM_BAD_DATA},
+    {"lzma empty into nothing", STREAM_LZMA, 0, 0, STREAM_OK},
 };
 
 TEST(StreamToMemory, DestinationSizeRules) {

@@ -1,0 +1,84 @@
+// One runtime per method, run for real: an LZMA product installs silently
+// with the LZMA runtime and every file arrives whole; the same package on a
+// runtime without LZMA, or with its LZMA stream damaged, is a damaged
+// package, never a crash: a file's stream that cannot be decoded fails the
+// installation with the damaged-package text's code (31) and leaves nothing
+// behind, a package cut short is refused at the start (-1). The installers are
+// built by the native pavo (tests/e2e/CMakeLists.txt).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/installer_run.h"
+
+namespace {
+
+const char DESTINATION[] = "C:\\Pavo Method Test";
+
+std::vector<std::string> fixtureFiles() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    std::string sources = hostToWine(METHOD_SOURCE_DIR "/runtime/package");
+    HANDLE h = FindFirstFileA((sources + "\\*.cpp").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(sources + "\\" + found.cFileName);
+    while (FindNextFileA(h, &found));
+    FindClose(h);
+    names.push_back(hostToWine(METHOD_SOURCE_DIR "/runtime/resources/pavo.ico"));
+    return names;
+}
+
+std::string baseName(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
+
+TEST(MethodRuntime, AnLzmaProductInstallsWholeWithTheLzmaRuntime) {
+    removeTree(DESTINATION);
+    Outcome outcome = runInstaller(commandLine(hostToWine(LZMA_SETUP)));
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.boxes.empty());
+    std::vector<std::string> files = fixtureFiles();
+    ASSERT_GT(files.size(), 3u);
+    for (const std::string& source : files) {
+        SCOPED_TRACE(source);
+        std::string installed = std::string(DESTINATION) + "\\" + baseName(source);
+        ASSERT_TRUE(fileExists(installed));
+        EXPECT_TRUE(readFile(installed) == readFile(source));
+    }
+    removeTree(DESTINATION);
+}
+
+TEST(MethodRuntime, AStreamItsRuntimeDoesNotDecodeOrADamagedOneIsADamagedPackage) {
+    Bytes good = readFile(hostToWine(LZMA_SETUP));
+    Bytes onZlib = readFile(hostToWine(LZMA_ON_ZLIB_SETUP));
+    // The last stream's bytes, well inside its LZMA data.
+    Bytes flipped = good;
+    for (size_t at = flipped.size() - 400; at < flipped.size() - 300; ++at) flipped[at] ^= 0x5A;
+    Bytes cut = good;
+    cut.resize(good.size() - 200);
+    const int DAMAGED_ITEM = 31;   // text 31 of group 7, the damaged-package text
+    struct Case {
+        const char* name;
+        const Bytes* image;
+        int exitCode;
+    } cases[] = {{"the zlib runtime", &onZlib, DAMAGED_ITEM},
+                 {"flipped LZMA data", &flipped, DAMAGED_ITEM},
+                 {"cut LZMA data", &cut, -1}};
+    std::string work = hostToWine(METHOD_WORK_DIR);
+    makeFolders(work);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(DESTINATION);
+        std::string exe = work + "\\damaged.exe";
+        writeFile(exe, *c.image);
+        Outcome outcome = runInstaller(commandLine(exe));
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_TRUE(outcome.boxes.empty()) << "a silent installer shows no box";
+        for (const std::string& source : fixtureFiles())
+            EXPECT_FALSE(fileExists(std::string(DESTINATION) + "\\" + baseName(source))) << source;
+    }
+    removeTree(DESTINATION);
+}
+
+}  // namespace

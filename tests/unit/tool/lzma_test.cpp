@@ -1,0 +1,143 @@
+// The LZMA method through the tool: a project built at any thread count is the
+// same installer, verify and extract give back every file, a damaged LZMA
+// stream is a damaged installer, and the runtime is the one of the method.
+#include <gtest/gtest.h>
+
+#include "tool/build/build.h"
+#include "tool/inspect/commands.h"
+#include "tool/platform/errors.h"
+#include "tool/compress/lzma_stream.h"
+#include "tool/project/project.h"
+#include "tool_test_support.h"
+
+namespace {
+
+Bytes textLike(size_t n) {
+    Bytes out(n);
+    uint32_t x = 11;
+    for (size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        out[i] = uint8_t(i % 61 < 40 ? "the runtime decodes "[i % 20] : 'a' + (x >> 27));
+    }
+    return out;
+}
+
+// Files of several shapes: text, larger than the input chunks, empty, noise.
+fs::path lzmaProject(const fs::path& dir) {
+    writeBytes(dir / "src/text.txt", textLike(300000));
+    writeBytes(dir / "src/big.txt", textLike(1500000));
+    writeBytes(dir / "src/empty.txt", {});
+    Bytes noise(70000);
+    uint32_t x = 5;
+    for (uint8_t& c : noise) c = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+    writeBytes(dir / "src/noise.bin", noise);
+    writeFile(dir / "p.toml", "[product]\nname = \"P\"\n[compression]\nmethod = \"lzma\"\n[[files]]\nsource = \"src/*\"\n");
+    return dir / "p.toml";
+}
+
+}  // namespace
+
+TEST(Lzma, BuildsTheSameInstallerAtAnyThreadCountAndItsFilesComeBack) {
+    fs::path dir = scratchFolder();
+    fs::path project = lzmaProject(dir);
+    fs::path runtime = fakeRuntime(dir);
+    Bytes first;
+    for (unsigned threads : {1u, 7u}) {
+        BuildOptions o;
+        o.output = (dir / ("setup" + std::to_string(threads) + ".exe")).string();
+        o.runtime = runtime.string();
+        o.noUninstaller = true;
+        o.threads = threads;
+        buildInstaller(readProject(project.string()), o);
+        Bytes built = readBytes(o.output);
+        if (first.empty()) first = built;
+        else EXPECT_EQ(first, built) << "the installer depends on the thread count";
+    }
+    std::ostringstream out;
+    EXPECT_EQ(EXIT_OK, runVerify((dir / "setup1.exe").string(), out)) << out.str();
+    ASSERT_EQ(EXIT_OK, runExtract((dir / "setup1.exe").string(), (dir / "x").string(), 0, out)) << out.str();
+    for (const char* name : {"text.txt", "big.txt", "empty.txt", "noise.bin"})
+        EXPECT_EQ(readBytes(dir / "src" / name), readBytes(dir / "x" / name)) << name;
+    std::ostringstream shown;
+    runInspect((dir / "setup1.exe").string(), false, shown);
+    EXPECT_NE(std::string::npos, shown.str().find("stream: \"lzma\"")) << shown.str();
+    EXPECT_NE(std::string::npos, shown.str().find("stream: \"stored\"")) << "the noise is stored";
+}
+
+TEST(Lzma, ADamagedStreamIsADamagedInstaller) {
+    fs::path dir = scratchFolder();
+    fs::path project = lzmaProject(dir);
+    RunResult built = runPavo("build -q --no-uninstaller --runtime " + quoted(fakeRuntime(dir)) + " -o " +
+                                  quoted(dir / "setup.exe") + " " + quoted(project), dir);
+    ASSERT_EQ(EXIT_OK, built.code) << built.err;
+    Bytes good = readBytes(dir / "setup.exe");
+    struct Damage { const char* name; void (*apply)(Bytes&); };
+    // The streams lie in the order of the files' names: big.txt's is first.
+    const Damage damages[] = {
+        {"bytes of the data changed", [](Bytes& b) { for (size_t i = 0; i < 64; ++i) b[b.size() - 200000 + i] ^= 0x5A; }},
+        {"cut inside the data", [](Bytes& b) { b.resize(b.size() - 100000); }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        Bytes bad = good;
+        d.apply(bad);
+        writeBytes(dir / "bad.exe", bad);
+        for (const char* command : {"verify", "extract"}) {
+            fs::remove_all(dir / "x");
+            std::string args = std::string(command) + " " + quoted(dir / "bad.exe");
+            if (std::string(command) == "extract") args += " " + quoted(dir / "x");
+            RunResult r = runPavo(args, dir);
+            EXPECT_EQ(EXIT_DAMAGED, r.code) << command << ": " << r.err;
+        }
+    }
+}
+
+TEST(Lzma, TheDecoderRefusesWhatItWouldNotAllocateOrThatEndsEarly) {
+    Bytes plain = textLike(100000);
+    Bytes stream = lzmaStream(plain.data(), plain.size(), 9);
+    struct Case { const char* name; Bytes data; bool ok; } cases[] = {
+        {"whole", Bytes(stream.begin() + 1, stream.end()), true},
+        {"without its end marker", Bytes(stream.begin() + 1, stream.end() - 6), false},
+        {"properties only", Bytes(stream.begin() + 1, stream.begin() + 6), false},
+        {"a dictionary of 4 GB", {0x5D, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t at = 0;
+        auto read = [&](uint8_t* out, size_t n, std::string&) {
+            std::copy(c.data.begin() + long(at), c.data.begin() + long(at + n), out);
+            at += n;
+            return true;
+        };
+        Bytes back;
+        std::string error;
+        bool ok = decodeLzmaStream(read, c.data.size(), [&](const uint8_t* p, size_t n) { back.insert(back.end(), p, p + n); },
+                                   error);
+        EXPECT_EQ(c.ok, ok) << error;
+        if (c.ok) EXPECT_EQ(plain, back);
+    }
+}
+
+TEST(Lzma, TheRuntimeIsTheMethods) {
+    const char* head = "[product]\nname = \"P\"\n[compression]\nmethod = \"";
+    struct Case { const char* project; const char* method; } cases[] = {
+        {"zlib\"\n[[files]]\nsource = \"a\"\n", "zlib"},
+        {"zlib\"\n[[files]]\nsource = \"a\"\ncompression = \"bzip2\"\n", "bzip2"},
+        {"lzma\"\n[[files]]\nsource = \"a\"\n[[files]]\nsource = \"b\"\ncompression = \"zlib\"\n", "lzma"},
+    };
+    for (const Case& c : cases) {
+        fs::path dir = scratchFolder();
+        writeFile(dir / "a", "a");
+        writeFile(dir / "b", "b");
+        writeFile(dir / "p.toml", head + std::string(c.project));
+        EXPECT_EQ(c.method, projectRuntimeMethod(readProject((dir / "p.toml").string()))) << c.project;
+    }
+    fs::path dir = scratchFolder();
+    writeFile(dir / "a", "a");
+    writeFile(dir / "b", "b");
+    writeFile(dir / "p.toml", head + std::string("lzma\"\n[[files]]\nsource = \"a\"\n[[files]]\nsource = \"b\"\n"
+                                                "compression = \"bzip2\"\n"));
+    RunResult r = runPavo("build -q " + quoted(dir / "p.toml") + " -o " + quoted(dir / "setup.exe"), dir);
+    EXPECT_EQ(EXIT_INPUT, r.code);
+    EXPECT_NE(std::string::npos, r.err.find("no runtime decodes both")) << r.err;
+}
