@@ -35,7 +35,7 @@ std::vector<Target> planTargets(const std::string& path, const std::string& fold
     fs::path root = fs::u8path(folder);
     std::vector<Target> targets;
     for (const ItemView& v : l.itemList) {
-        std::string name = ansiToUtf8(v.strings[0]);
+        std::string name = codePageToUtf8(l.codePage, v.strings[0]);
         std::string why;
         if (!safeRelativePath(name, why))
             throw ToolError(EXIT_UNSAFE_PATH, path + ": refusing \"" + name + "\": " + why + " would leave " + folder);

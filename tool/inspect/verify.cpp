@@ -69,7 +69,7 @@ void streamProblems(const Installer& in, StreamCheck& streams, std::vector<std::
             const ItemView& v = in.languages[li].itemList[i];
             if (v.flags & (ITEM_FOLDER | ITEM_NOT_COPIED)) continue;
             std::string what = "language " + std::to_string(li) + " item " + std::to_string(i) + " (" +
-                               ansiToUtf8(v.strings.empty() ? "" : v.strings[0]) + ")";
+                               codePageToUtf8(in.languages[li].codePage, v.strings.empty() ? "" : v.strings[0]) + ")";
             streams.check(v, what, problems);
         }
     }

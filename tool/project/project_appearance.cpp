@@ -202,5 +202,5 @@ void readTitle(TableReader& top, Project& p) {
         p.titleStyle.titleFont = fontFrom(*title, "font", "Arial", 50, 900, true);
         title->finish();
     }
-    if (p.title.size() > 500) top.fail("title", "an installer title holds at most 500 characters", EXIT_LIMIT);
+    if (p.title.size() > 500) top.fail("title", limitText("an installer title", 500, p.title.size()), EXIT_LIMIT);
 }

@@ -20,6 +20,7 @@ const std::vector<ProjectKey> KEYS = {
     {"product", "name", "string"}, {"product", "title", "string"}, {"product", "default_directory", "string"},
     {"product", "version", "string"}, {"product", "publisher", "string"}, {"product", "url", "string"},
     {"product", "icon", "string"}, {"product", "no_modify", "boolean"}, {"product", "no_repair", "boolean"},
+    {"product", "encoding", "string"},
 
     {"build", "output", "string"}, {"build", "runtime", "string"}, {"build", "volume_size", "integer"},
 
@@ -37,7 +38,7 @@ const std::vector<ProjectKey> KEYS = {
     {"remember", "registry_value", "string"}, {"remember", "ini_file", "string"},
     {"remember", "ini_section", "string"}, {"remember", "ini_key", "string"},
 
-    {"appearance", "mode", "string"}, {"appearance", "background", "string"}, {"appearance", "colour", "string"},
+    {"appearance", "theme", "string"}, {"appearance", "mode", "string"}, {"appearance", "background", "string"}, {"appearance", "colour", "string"},
     {"appearance", "bottom_colour", "string"}, {"appearance", "maximised", "boolean"},
     {"appearance", "frame", "string"}, {"appearance", "bitmap", "string"},
     {"appearance", "bitmap_horizontal", "string"}, {"appearance", "bitmap_vertical", "string"},
