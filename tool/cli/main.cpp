@@ -113,8 +113,12 @@ int main(int argc, char** argv) {
     CLI::App* fresh = app.add_subcommand("new", "write a commented project that builds as it stands");
     fresh->add_option("DIR", folder, "the project's folder (made when missing)")->required();
 
+    // Arguments are UTF-8 from here on, on Windows too.
+    std::vector<std::string> words = utf8Arguments(argc, argv);
+    std::vector<char*> utf8Argv{argv[0]};
+    for (std::string& w : words) utf8Argv.push_back(&w[0]);
     try {
-        app.parse(argc, argv);
+        app.parse(int(utf8Argv.size()), utf8Argv.data());
     } catch (const CLI::ParseError& e) {
         int rc = app.exit(e);
         return rc == 0 ? 0 : EXIT_USAGE;

@@ -94,7 +94,7 @@ std::string resolvePath(const ProjectContext& c, const std::string& p) {
 std::string inputFile(const ProjectContext& c, TableReader& t, const std::string& key, const std::string& p) {
     std::string full = resolvePath(c, p);
     std::error_code ec;
-    if (!fs::is_regular_file(full, ec)) t.fail(key, "file \"" + p + "\" not found", EXIT_INPUT);
+    if (!fs::is_regular_file(systemPath(full), ec)) t.fail(key, "file \"" + p + "\" not found", EXIT_INPUT);
     c.inputs->push_back(full);
     return full;
 }
