@@ -39,6 +39,10 @@ encoding = "utf-8"
 # icon = "bin\\program.exe"             # below the destination; default: the uninstaller
 # default_directory = "#Program Files#\\)" + name + R"("
 
+# The look: "modern" (windowed, Segoe UI, 600 x 430) or "classic".
+[appearance]
+theme = "modern"
+
 [options]
 # silent = true                        # no wizard; the runtime's /Q does it per run
 

@@ -100,6 +100,7 @@ struct Project {
     // setup.exe's manifest asks for the UTF-8 code page when utf8().
     unsigned codePage = 1252;
     bool utf8() const { return codePage == 65001; }
+    bool modernTheme = false;              // [appearance] theme = "modern": its layouts and the catalogues' modern texts
     bool writeTitle = true;
 
     AppearanceSpec appearance;
