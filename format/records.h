@@ -88,6 +88,7 @@ constexpr size_t ROOT_KEY_INDEX = 18;
 constexpr size_t REGISTRY_KEY = 22;
 constexpr size_t REGISTRY_VALUE = 26;
 constexpr size_t DEFAULT_DIRECTORY = 30;
+constexpr size_t CODE_PAGE = 34;        // u32: 65001 = the strings are UTF-8; 0 (older packages) = code page 1252
 constexpr size_t INI_FILE = 38;
 constexpr size_t INI_SECTION = 42;
 constexpr size_t INI_KEY = 46;

@@ -71,12 +71,12 @@ void setShortcutStrings(ItemSpec& it, const Shortcut& group, const Shortcut& des
 
 // The item's name below its destination, in the package's code page; a name
 // Windows would not install as it stands is refused.
-std::string itemName(const FileRule& rule, const GlobMatch& m) {
+std::string itemName(const Project& p, const FileRule& rule, const GlobMatch& m) {
     std::string name = m.relative;
     std::replace(name.begin(), name.end(), '/', '\\');
     std::string ansiName, bad;
-    // Names on disk are UTF-8 here; the package holds code page 1252.
-    if (!utf8ToAnsi(name, ansiName, bad))
+    // Names on disk are UTF-8 here; the package holds its code page.
+    if (!utf8ToCodePage(p.codePage, name, ansiName, bad))
         throw ToolError(EXIT_LIMIT, rule.place + ": file name \"" + name + "\" holds " + bad);
     if (std::string why = containedPathFault(ansiName); !why.empty())
         throw ToolError(EXIT_LIMIT, rule.place + ": \"" + m.path + "\" cannot be installed under its name: " + why);
@@ -108,7 +108,7 @@ void checkInstalledLengths(const Project& p, const std::string& place, const Ite
         name = fileName.size();
     }
     auto check = [&](const std::string& what, size_t length) {
-        if (length > INSTALL_PATH_LIMIT) throw ToolError(EXIT_LIMIT, place + ": " + tooLongText(what, length));
+        if (length > INSTALL_PATH_LIMIT) throw ToolError(EXIT_LIMIT, place + ": " + tooLongText(what, length, p.codePage));
     };
     check(fileName, folder + 1 + name);
     for (const std::string& g : group.groups) check(g + "\\" + group.name, groupFolderLength(g) + 1 + group.name.size());
@@ -257,7 +257,7 @@ PlannedItem fileItem(const Project& p, const FileRule& rule, const GlobMatch& m,
     it.flags = rule.flags;
     it.destinationKind = rule.kind;
     it.strings.assign(rule.kind == DEST_CUSTOM ? 10 : 9, "");
-    it.strings[0] = itemName(rule, m);
+    it.strings[0] = itemName(p, rule, m);
     setShortcutStrings(it, rule.group, rule.desktop);
     it.strings[8] = rule.runArguments;
     if (rule.kind == DEST_CUSTOM) it.strings[9] = rule.customFolder;

@@ -145,9 +145,13 @@ int main(int argc, char** argv) {
     check->add_option("--scope", checking.scope, "machine or user (default machine)");
     check->add_option("--arch", checking.arch, "x86, or x64 for a 64-bit prefix (default x86)");
 
+    // Arguments are UTF-8 from here on, on Windows too.
+    std::vector<std::string> words = utf8Arguments(argc, argv);
+    std::vector<char*> utf8Argv{argv[0]};
+    for (std::string& w : words) utf8Argv.push_back(&w[0]);
     try {
-        refuseUnknownCommand(app, argc, argv);
-        app.parse(argc, argv);
+        refuseUnknownCommand(app, int(utf8Argv.size()), utf8Argv.data());
+        app.parse(int(utf8Argv.size()), utf8Argv.data());
     } catch (const ToolError& e) {
         std::fprintf(stderr, "pavo: %s\n", e.what());
         return e.code;

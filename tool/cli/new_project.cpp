@@ -32,9 +32,16 @@ std::string projectText(const std::string& name, const std::string& schema) {
 name = ")" + name + R"("
 version = "1.0.0"
 publisher = "Example Publisher"
+# Every text and name is stored in UTF-8, so any script installs as written
+# (Windows 10 1903 and later); "windows-1252" keeps the older code page.
+encoding = "utf-8"
 # url = "https://example.com"          # "URLInfoAbout" of the software list
 # icon = "bin\\program.exe"             # below the destination; default: the uninstaller
 # default_directory = "#Program Files#\\)" + name + R"("
+
+# The look: "modern" (windowed, Segoe UI, 600 x 430) or "classic".
+[appearance]
+theme = "modern"
 
 [options]
 # silent = true                        # no wizard; the runtime's /Q does it per run

@@ -26,7 +26,7 @@ SpillFile::SpillFile(const std::string& near) {
 
 SpillFile::~SpillFile() {
     if (file_) std::fclose(file_);
-    std::remove(path_.c_str());
+    removeFile(path_);
 }
 
 void SpillFile::write(const uint8_t* data, size_t n) {

@@ -96,9 +96,111 @@ PageLayoutSpec headerPage(int w) {
     return l;
 }
 
+// The modern theme: the same controls and ids, with the margins, line
+// heights and button sizes of today's wizards (600 x 430 at 96 DPI, Segoe UI
+// 9 pt, whose line is 15 pixels and whose buttons are 23 high).
+PageLayoutSpec modernLayout(int type, int w, int h, int bar) {
+    if (type == 0 || type == 6) {
+        PageLayoutSpec l = sidePage(w, h, bar);
+        int pw = w - l.sideWidth, ph = h - bar;
+        int r = pw - 24;
+        if (type == 0) {
+            l.pageControls = {richText(1000, 24, 24, r, 84), richText(1001, 24, 92, r, 140),
+                              richText(1002, 24, 148, r, 196), richText(1003, 24, ph - 48, r, ph - 16)};
+        } else {
+            l.pageControls = {richText(1000, 24, 24, r, 120),
+                              richText(1001, 24, 128, r, 160),
+                              makeControl(3, 1014, CHILD | ws::TABSTOP | ws::BS_PUSHBUTTON, 24, 166, 24 + 180, 189),
+                              richText(1002, 24, 200, r, 232),
+                              makeControl(4, 1015, CHILD | ws::TABSTOP | ws::BS_AUTOCHECKBOX, 24, 238, r, 258),
+                              richText(1003, 24, ph - 48, r, ph - 16)};
+        }
+        return l;
+    }
+    PageLayoutSpec l = headerPage(w);
+    l.headerHeight = 58;
+    l.headerControls = {richText(1046, 24, 10, w - 72, 28), richText(1047, 40, 30, w - 72, 54)};
+    int ph = h - bar - l.headerHeight;
+    int r = w - 24;
+    switch (type) {
+    case 1:
+        l.pageControls = {textBox(1000, 24, 14, r, ph - 44), richText(1002, 24, ph - 36, r, ph - 12)};
+        break;
+    case 2:
+        l.pageControls = {textBox(1000, 24, 14, r, ph - 96), richText(1001, 24, ph - 88, r, ph - 64),
+                          makeControl(5, 1002, CHILD | ws::TABSTOP | ws::GROUP | ws::BS_AUTORADIOBUTTON, 24,
+                                      ph - 58, r, ph - 38),
+                          makeControl(5, 1003, CHILD | ws::BS_AUTORADIOBUTTON, 24, ph - 34, r, ph - 14)};
+        break;
+    case 3:
+        l.pageControls = {richText(1000, 24, 14, r, 62),
+                          makeControl(KIND_EDIT, 1004, CHILD | ws::TABSTOP | ws::ES_AUTOHSCROLL, 24, 70, r - 40, 93,
+                                      ws::EX_CLIENTEDGE),
+                          makeControl(3, 1005, CHILD | ws::TABSTOP | ws::BS_PUSHBUTTON, r - 32, 70, r, 93),
+                          staticText(1017, 24, 110, 224, 126), staticText(1016, 224, 110, 344, 126, ws::SS_RIGHT),
+                          staticText(1018, 24, 130, 224, 146), staticText(1019, 224, 130, 344, 146, ws::SS_RIGHT),
+                          richText(1001, 24, 160, r, 184), richText(1002, 24, 188, r, 212),
+                          richText(1003, 24, ph - 36, r, ph - 12)};
+        break;
+    case 4:
+        l.pageControls = {richText(1000, 24, 14, r, 46), richText(1001, 24, 54, r, 102),
+                          richText(1002, 24, 110, r, 158), richText(1003, 24, ph - 44, r, ph - 12)};
+        break;
+    case 5:
+        l.pageControls = {makeControl(6, 1011, CHILD | ws::BS_GROUPBOX, 24, 14, r, 118),
+                          richText(1000, 38, 40, 110, 58), staticText(1008, 112, 40, r - 14, 58),
+                          makeControl(KIND_PROGRESS, 1009, CHILD | ws::PBS_SMOOTH, 38, 74, r - 70, 94),
+                          staticText(1010, r - 64, 76, r - 14, 94, ws::SS_RIGHT),
+                          richText(1001, 24, 132, r, 156), richText(1002, 24, 160, r, 184),
+                          richText(1003, 24, ph - 36, r, ph - 12)};
+        break;
+    default:
+        break;
+    }
+    return l;
+}
+
+// A catalogue text with Windows' punctuation: "..." as "…", "Mb" as "MB",
+// and (but in French, whose typography wants it) no space before a colon.
+std::string modernText(std::string text, bool french) {
+    auto replace = [&text](const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    };
+    replace("...", "\xE2\x80\xA6");
+    replace("%d Mb", "%d MB");
+    if (!french) replace(" :", ":");
+    return text;
+}
+
 }  // namespace
 
-PageLayoutSpec defaultLayout(int type, int w, int h, int bar) {
+ThemeMetrics themeMetrics(Theme theme) {
+    if (theme == THEME_MODERN) return {600, 430, 46, "Segoe UI", -12};
+    return {490, 348, 48, "Arial", -11};
+}
+
+void modernTexts(std::vector<std::vector<std::string>>& groups, const std::string& locale) {
+    bool french = locale == "fr";
+    for (auto& group : groups)
+        for (std::string& text : group) text = modernText(text, french);
+    // Buttons are named as every other hint names them, without quotes.
+    std::string next;
+    for (char c : groups[GROUP_BUTTONS][CAPTION_NEXT])
+        if (c != '&' && c != '>' && c != '<') next += c;
+    while (!next.empty() && next.back() == ' ') next.pop_back();
+    for (auto& group : groups)
+        for (std::string& text : group)
+            for (size_t at = text.find("'" + next + "'"); !next.empty() && at != std::string::npos; at = text.find("'" + next + "'"))
+                text.replace(at, next.size() + 2, next);
+    // The subtitle, which no header shows on this side-panel page, becomes its heading.
+    std::vector<std::string>& finish = groups[GROUP_FINISH];
+    if (finish.size() > 2 && !finish[1].empty())
+        finish[2] = "<fontsize=13><b>" + finish[1] + "</b></font>\n\n" + finish[2];
+}
+
+PageLayoutSpec defaultLayout(int type, int w, int h, int bar, Theme theme) {
+    if (theme == THEME_MODERN) return modernLayout(type, w, h, bar);
     if (type == 0 || type == 6) {
         PageLayoutSpec l = sidePage(w, h, bar);
         int pw = w - l.sideWidth, ph = h - bar;
@@ -158,9 +260,15 @@ PageLayoutSpec defaultLayout(int type, int w, int h, int bar) {
     return l;
 }
 
-std::vector<ControlSpec> defaultButtons(int w, int bar) {
+std::vector<ControlSpec> defaultButtons(int w, int bar, Theme theme) {
     int top = (bar - 23) / 2 + 1;
     uint32_t push = CHILD | ws::TABSTOP;
+    if (theme == THEME_MODERN) {
+        top = (bar - 23) / 2;
+        return {makeControl(3, 1045, push | ws::BS_PUSHBUTTON, w - 268, top, w - 193, top + 23),
+                makeControl(3, 1, push | ws::BS_DEFPUSHBUTTON, w - 193, top, w - 118, top + 23),
+                makeControl(3, 2, push | ws::BS_PUSHBUTTON, w - 99, top, w - 24, top + 23)};
+    }
     return {makeControl(3, 1045, push | ws::BS_PUSHBUTTON, w - 252, top, w - 177, top + 23),
             makeControl(3, 1, push | ws::BS_DEFPUSHBUTTON, w - 177, top, w - 102, top + 23),
             makeControl(3, 2, push | ws::BS_PUSHBUTTON, w - 87, top, w - 12, top + 23)};

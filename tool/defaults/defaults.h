@@ -30,9 +30,25 @@ const Catalogue* catalogueByLocale(const std::string& locale);
 // from a file; the default page order leaves out those whose text is empty.
 constexpr size_t PAGE_LONG_TEXT = 2;
 
+// The built-in looks. Classic is the look of every package before themes
+// existed, kept byte for byte; modern is windowed, in the system's UI font,
+// at the size of today's wizards.
+enum Theme { THEME_CLASSIC = 0, THEME_MODERN = 1 };
+struct ThemeMetrics {
+    int width, height, buttonBarHeight;
+    const char* fontFace;
+    int fontHeight;            // LOGFONT height: negative = character height in pixels at 96 DPI
+};
+ThemeMetrics themeMetrics(Theme theme);
+
 // The default PageLayout of page types 0 to 6 for a wizard of this size.
-PageLayoutSpec defaultLayout(int pageType, int wizardWidth, int wizardHeight, int buttonBarHeight);
-std::vector<ControlSpec> defaultButtons(int wizardWidth, int buttonBarHeight);
+PageLayoutSpec defaultLayout(int pageType, int wizardWidth, int wizardHeight, int buttonBarHeight,
+                             Theme theme = THEME_CLASSIC);
+std::vector<ControlSpec> defaultButtons(int wizardWidth, int buttonBarHeight, Theme theme = THEME_CLASSIC);
+// A built-in catalogue's texts as Windows writes them today, for the modern
+// theme: no space before a colon (French keeps its own), "MB", "…" for
+// "...", and the finish page's subtitle as its heading.
+void modernTexts(std::vector<std::vector<std::string>>& groups, const std::string& locale);
 // Kind value and default style bits of a control kind name; false when unknown.
 bool controlKind(const std::string& name, uint16_t& kind, uint32_t& style, uint32_t& exStyle);
 std::string controlKindName(uint16_t kind);

@@ -1,6 +1,8 @@
 // Names the installation creates, explained; installed lengths, estimated.
 #include "tool/defaults/install_paths.h"
 
+#include "tool/defaults/ansi.h"
+
 #include <string.h>
 
 #include "format/install_names.h"
@@ -119,8 +121,8 @@ size_t groupFolderLength(const std::string& group) {
     return 30 + (group.empty() ? 0 : 1 + group.size());   // C:\WINDOWS\Start Menu\Programs
 }
 
-std::string tooLongText(const std::string& path, size_t length) {
-    return "\"" + (path.size() > 40 ? path.substr(0, 40) + "..." : path) + "\" would be installed as a path of " +
-           std::to_string(length) + " characters (counting C:\\Program Files, C:\\WINDOWS ... for the folders); a path "
+std::string tooLongText(const std::string& path, size_t length, unsigned codePage) {
+    return "\"" + shortText(codePage, path, 40) + "\" would be installed as a path of " +
+           lengthWords(codePage, length) + " (counting C:\\Program Files, C:\\WINDOWS ... for the folders); a path "
            "holds at most " + std::to_string(INSTALL_PATH_LIMIT);
 }

@@ -26,4 +26,5 @@ size_t kindFolderLength(uint32_t kind, size_t installDirLength);
 size_t groupFolderLength(const std::string& group);
 constexpr size_t DESKTOP_LENGTH = 18;   // C:\WINDOWS\Desktop
 // The text of the message for a path over the limit.
-std::string tooLongText(const std::string& path, size_t length);
+// `length` is in the package's bytes: in a UTF-8 package, bytes in UTF-8.
+std::string tooLongText(const std::string& path, size_t length, unsigned codePage = 1252);

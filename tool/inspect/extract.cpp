@@ -39,18 +39,18 @@ std::vector<Target> planTargets(const std::string& path, const std::string& fold
     for (const ItemView& v : l.itemList) {
         std::string why = installedNameFault(v);
         if (!why.empty())
-            refused += (refused.empty() ? "" : "\n") + path + ": refusing \"" + ansiToUtf8(v.strings[0]) +
+            refused += (refused.empty() ? "" : "\n") + path + ": refusing \"" + codePageToUtf8(l.codePage, v.strings[0]) +
                        "\": the runtime would not install it: " + why;
     }
     for (const ItemView& v : l.itemList) {
-        std::string name = ansiToUtf8(v.strings[0]);
+        std::string name = codePageToUtf8(l.codePage, v.strings[0]);
         std::string why;
         if (!safeRelativePath(name, why))
             throw ToolError(EXIT_UNSAFE_PATH, path + ": refusing \"" + name + "\": " + why + " would leave " + folder);
     }
     if (!refused.empty()) throw ToolError(EXIT_UNSAFE_PATH, refused);
     for (const ItemView& v : l.itemList) {
-        std::string name = ansiToUtf8(v.strings[0]);
+        std::string name = codePageToUtf8(l.codePage, v.strings[0]);
         std::string rel = relativeTarget(v, name);
         fs::path walk = root;
         for (const fs::path& part : fs::u8path(rel)) {

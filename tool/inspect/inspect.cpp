@@ -168,6 +168,7 @@ json softwareJson(const Bytes& record) {
 json inspectJson(const std::string& path) {
     Installer in = readInstaller(path);
     DataArea area(in);
+    shownCodePage = in.codePage;
     json j;
     j["file"] = path;
     j["fileSize"] = in.fileSize;
@@ -181,6 +182,7 @@ json inspectJson(const std::string& path) {
     json langs = json::array();
     for (size_t i = 0; i < in.languages.size(); ++i) langs.push_back(languageJson(in.languages[i], i, area));
     j["languages"] = langs;
+    shownCodePage = in.codePage;
     if (const RecordInfo* r = in.find(RECORD_UNINSTALLER); readable(r)) j["uninstaller"] = {{"size", r->payload.size()}};
     if (const RecordInfo* r = in.find(RECORD_SOFTWARE_ENTRY); readable(r)) j["softwareList"] = softwareJson(r->payload);
     if (const RecordInfo* r = in.find(RECORD_PREVIEW); r && r->payload.size() >= 4)

@@ -137,8 +137,10 @@ json languageJson(const LanguageView& l, size_t index, DataArea& area) {
         return j;
     }
     const uint8_t* p = b.data();
+    shownCodePage = l.codePage;
     j["name"] = utf8Text(blockString(p, lang::LANGUAGE_NAME));
     if (uint32_t id = getU32(p + lang::LANGUAGE_ID)) j["languageId"] = hex16(uint16_t(id));
+    if (l.codePage == 65001) j["encoding"] = "utf-8";
     j["productName"] = utf8Text(blockString(p, lang::PRODUCT_NAME));
     j["options"] = languageOptionNames(p[lang::OPTIONS]);
     j["wizardOptions"] = wizardOptionsJson(getU32(p + lang::WIZARD_OPTIONS));

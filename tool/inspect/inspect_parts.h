@@ -12,7 +12,10 @@
 
 using json = nlohmann::ordered_json;
 
-inline std::string utf8Text(const char* ansi) { return ansiToUtf8(ansi ? ansi : ""); }
+// The code page utf8Text reads, for the installer being shown; inspect is
+// single-threaded and sets it per installer and per language.
+inline unsigned shownCodePage = 1252;
+inline std::string utf8Text(const char* ansi) { return codePageToUtf8(shownCodePage, ansi ? ansi : ""); }
 
 // `area` tells each item's stream form: "zlib", "bzip2", "lzma", or "stored" (a zlib
 // stream of stored blocks: the file did not compress).

@@ -203,8 +203,13 @@ void groupLanguages(Installer& in) {
         if (r.type == RECORD_ITEM_LIST) in.languages.back().items = &r;
         if (r.type == RECORD_REGISTRY_LIST) in.languages.back().registry = &r;
     }
-    for (LanguageView& l : in.languages)
+    for (LanguageView& l : in.languages) {
         if (l.items && l.items->decoded && l.items->check == RECORD_OK) l.itemList = parseItemList(l.items->payload);
+        const Bytes& b = l.block->payload;
+        if (l.block->decoded && b.size() >= lang::HEADER_SIZE && getU32(b.data() + lang::CODE_PAGE) == 65001)
+            l.codePage = 65001;
+    }
+    if (!in.languages.empty()) in.codePage = in.languages[0].codePage;
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ struct LanguageView {
     const RecordInfo* items = nullptr;
     const RecordInfo* registry = nullptr;
     std::vector<ItemView> itemList;
+    unsigned codePage = 1252;    // of its strings: 65001 when the block says UTF-8
 };
 
 struct Installer {
@@ -49,6 +50,7 @@ struct Installer {
     // Where the head check's bytes end (the data area), 0 without a check.
     uint64_t headCheckEnd = 0;
     std::vector<LanguageView> languages;
+    unsigned codePage = 1252;    // of the texts outside the languages: UTF-8 when the first language is
     const RecordInfo* find(uint16_t type) const;
 };
 

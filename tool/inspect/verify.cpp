@@ -73,7 +73,7 @@ void nameProblems(const Installer& in, std::vector<std::string>& problems) {
             std::string why = installedNameFault(v);
             if (!why.empty())
                 problems.push_back("language " + std::to_string(li) + " item " + std::to_string(i) + " (" +
-                                   ansiToUtf8(v.strings.empty() ? "" : v.strings[0]) + "): the runtime refuses its name: " + why);
+                                   codePageToUtf8(in.languages[li].codePage, v.strings.empty() ? "" : v.strings[0]) + "): the runtime refuses its name: " + why);
         }
 }
 
@@ -83,7 +83,7 @@ void streamProblems(const Installer& in, StreamCheck& streams, std::vector<std::
             const ItemView& v = in.languages[li].itemList[i];
             if (v.flags & (ITEM_FOLDER | ITEM_NOT_COPIED)) continue;
             std::string what = "language " + std::to_string(li) + " item " + std::to_string(i) + " (" +
-                               ansiToUtf8(v.strings.empty() ? "" : v.strings[0]) + ")";
+                               codePageToUtf8(in.languages[li].codePage, v.strings.empty() ? "" : v.strings[0]) + ")";
             streams.check(v, what, problems);
         }
     }

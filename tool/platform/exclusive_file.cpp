@@ -25,7 +25,12 @@ std::FILE* createExclusiveFile(const std::string& base, bool readBack, std::stri
     std::FILE* file = nullptr;
     for (int attempt = 0; attempt < 100 && !file; ++attempt) {
         path = base + (attempt ? "." + std::to_string(attempt) : "");
-        int fd = ::open(path.c_str(), (readBack ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_BINARY, 0666);
+        int flags = (readBack ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_BINARY;
+#ifdef _WIN32
+        int fd = ::_wopen(systemPath(path).c_str(), flags, 0666);
+#else
+        int fd = ::open(path.c_str(), flags, 0666);
+#endif
         if (fd < 0) {
             if (errno == EEXIST) continue;
             break;
@@ -33,7 +38,7 @@ std::FILE* createExclusiveFile(const std::string& base, bool readBack, std::stri
         file = fdopen(fd, readBack ? "w+b" : "wb");
         if (!file) {
             ::close(fd);
-            std::remove(path.c_str());
+            removeFile(path);
             break;
         }
     }
@@ -47,7 +52,7 @@ AtomicOutput::AtomicOutput(std::string path) : path_(std::move(path)) {
 
 AtomicOutput::~AtomicOutput() {
     if (file_) std::fclose(file_);
-    if (!committed_) std::remove(temp_.c_str());
+    if (!committed_) removeFile(temp_);
 }
 
 void AtomicOutput::write(const uint8_t* data, size_t n) {
@@ -63,9 +68,9 @@ void AtomicOutput::close() {
 void AtomicOutput::commit() {
     close();
     std::error_code ec;
-    fs::rename(temp_, path_, ec);
+    fs::rename(systemPath(temp_), systemPath(path_), ec);
     if (ec) {
-        std::remove(temp_.c_str());
+        removeFile(temp_);
         throw ToolError(EXIT_OUTPUT, path_ + ": cannot rename the finished output into place: " + ec.message());
     }
     committed_ = true;

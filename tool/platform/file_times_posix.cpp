@@ -1,4 +1,5 @@
-// File times, terminal detection and the tool's own folder on POSIX systems.
+// File times, paths and arguments, terminal detection and the tool's own
+// folder on POSIX systems.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -23,6 +24,12 @@ bool fileStamp(const std::string& path, FileStamp& out) {
     out.identity = uint64_t(st.st_ino) ^ uint64_t(st.st_dev) << 48;
     return true;
 }
+
+std::FILE* openFile(const std::string& utf8, const char* mode) { return std::fopen(utf8.c_str(), mode); }
+
+bool removeFile(const std::string& utf8) { return std::remove(utf8.c_str()) == 0; }
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
 
 bool stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 

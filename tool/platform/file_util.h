@@ -4,9 +4,23 @@
 #include <stdint.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "format/bytes.h"
+
+// Every path in pavo is UTF-8. This is the one way to the system's form: the
+// bytes on POSIX, UTF-16 on Windows, never the ANSI code page (which cannot
+// hold most scripts' characters). A std::filesystem::path is never made from
+// a std::string directly: on Windows its constructor reads the ANSI code page.
+inline std::filesystem::path systemPath(const std::string& utf8) { return std::filesystem::u8path(utf8); }
+// fopen and remove of a UTF-8 path (_wfopen and _wremove on Windows).
+std::FILE* openFile(const std::string& utf8, const char* mode);
+bool removeFile(const std::string& utf8);
+// The program's arguments as UTF-8, the program's name dropped: on Windows
+// from the wide command line, since argv holds them in the ANSI code page.
+std::vector<std::string> utf8Arguments(int argc, char** argv);
 
 bool readWholeFile(const std::string& path, Bytes& out);
 

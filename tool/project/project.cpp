@@ -6,6 +6,7 @@
 #include "tool/project/project.h"
 
 #include "format/records.h"
+#include "tool/defaults/ansi.h"
 #include "tool/platform/errors.h"
 #include "tool/defaults/names.h"
 #include "tool/project/project_parts.h"
@@ -33,10 +34,15 @@ LanguageDefaults readProduct(TableReader& top, Project& p) {
     if (!product) top.fail("", "the project needs a [product] table with a name", EXIT_PROJECT);
     std::optional<std::string> productName = product->text("name");
     if (!productName || productName->empty()) product->fail("", "the product needs a name");
+    // Read first: every text after it is converted to the code page it names.
+    // A project without the key keeps the code page its packages always had.
+    p.codePage = product->choice("encoding", {"windows-1252", "utf-8"}).value_or(0) == 1 ? 65001 : 1252;
+    setTextCodePage(p.codePage);
     LanguageDefaults d;
+    d.block.codePage = p.utf8() ? CODE_PAGE_UTF8 : 0;
     d.productUtf8 = *productName;
     std::string productAnsi = toAnsi(*product, "name", d.productUtf8);
-    if (productAnsi.size() > 200) product->fail("name", "a product name holds at most 200 characters", EXIT_LIMIT);
+    if (productAnsi.size() > 200) product->fail("name", limitText("a product name", 200, productAnsi.size()), EXIT_LIMIT);
     d.titleUtf8 = product->text("title").value_or(d.productUtf8 + " Setup");
     p.title = toAnsi(*product, "title", d.titleUtf8);
     d.block.productName = productAnsi;
@@ -130,6 +136,7 @@ Project readProject(const std::string& path) {
     p.folder = c.folder.string();
     c.inputs = &p.inputs;
 
+    setTextCodePage(CODE_PAGE_ANSI);
     LanguageDefaults d = readProduct(top, p);
     readBuildTable(c, top, p);
     FileCompression files = readCompression(top, p);

@@ -101,6 +101,12 @@ struct Project {
     std::vector<std::string> inputs;       // the files the project names (images, texts, programs)
     uint64_t volumeSize = 0;               // 0 = one file
     std::string title;                     // installer title (record 0x1438)
+    // [product] encoding: every package text and name is in this code page,
+    // 1252 or 65001 (UTF-8); each LanguageBlock records 65001 (offset 34), and
+    // setup.exe's manifest asks for the UTF-8 code page when utf8().
+    unsigned codePage = 1252;
+    bool utf8() const { return codePage == 65001; }
+    bool modernTheme = false;              // [appearance] theme = "modern": its layouts and the catalogues' modern texts
     bool writeTitle = true;
 
     AppearanceSpec appearance;

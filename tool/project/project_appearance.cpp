@@ -82,7 +82,7 @@ ImageSource imageKey(const ProjectContext& c, TableReader& t, const std::string&
 }
 
 // The window and the wizard: mode, background, bitmap placement, size, font, button bar.
-void readWindow(TableReader& t, AppearanceSpec& a) {
+void readWindow(TableReader& t, AppearanceSpec& a, Theme theme) {
     if (t.choice("mode", {"windowed", "full-screen"}).value_or(0) == 1) a.flags |= appearance::FLAG_FULL_SCREEN;
     if (t.choice("background", {"solid", "gradient"}).value_or(1) == 1) a.flags |= appearance::FLAG_GRADIENT;
     a.colour1 = colour(t, "colour", a.colour1);
@@ -100,7 +100,8 @@ void readWindow(TableReader& t, AppearanceSpec& a) {
     if (v == 2) a.flags |= appearance::FLAG_BOTTOM;
     a.wizardWidth = int32_t(t.integer("width", 320, 4000).value_or(a.wizardWidth));
     a.wizardHeight = int32_t(t.integer("height", 240, 4000).value_or(a.wizardHeight));
-    a.wizardFont = fontFrom(t, "font", "Arial", -11, 400, false);
+    ThemeMetrics m = themeMetrics(theme);
+    a.wizardFont = fontFrom(t, "font", m.fontFace, m.fontHeight, 400, false);
     a.styleBits = 0;
     if (t.boolean("etched_button_bar").value_or(true)) a.styleBits |= appearance::STYLE_ETCHED_BAR;
     if (t.boolean("themed_controls").value_or(true)) a.styleBits |= appearance::STYLE_THEMED_CONTROLS;
@@ -134,7 +135,7 @@ void readBackgrounds(const ProjectContext& c, TableReader& t, Project& p) {
 
 // [appearance.pages.NAME]: each over the default layout of its page, once the
 // wizard's size is known.
-PageOverrides readPageOverrides(TableReader& t, const AppearanceSpec& a, int imageCount) {
+PageOverrides readPageOverrides(TableReader& t, const AppearanceSpec& a, int imageCount, Theme theme) {
     PageOverrides overrides;
     std::optional<TableReader> pages = t.table("pages");
     if (!pages) return overrides;
@@ -145,7 +146,7 @@ PageOverrides readPageOverrides(TableReader& t, const AppearanceSpec& a, int ima
     }
     for (auto& o : overrides) {
         int type = int(std::find(PAGE_NAMES.begin(), PAGE_NAMES.end(), o.first) - PAGE_NAMES.begin());
-        o.second = defaultLayout(type, a.wizardWidth, a.wizardHeight, a.buttonBarHeight);
+        o.second = defaultLayout(type, a.wizardWidth, a.wizardHeight, a.buttonBarHeight, theme);
         TableReader lt = *pages->table(o.first);
         layoutOverride(lt, o.second, imageCount);
     }
@@ -153,9 +154,9 @@ PageOverrides readPageOverrides(TableReader& t, const AppearanceSpec& a, int ima
     return overrides;
 }
 
-void setLayouts(AppearanceSpec& a, const PageOverrides& overrides) {
+void setLayouts(AppearanceSpec& a, const PageOverrides& overrides, Theme theme) {
     for (int type = 0; type < int(PAGE_NAMES.size()); ++type) {
-        PageLayoutSpec l = defaultLayout(type, a.wizardWidth, a.wizardHeight, a.buttonBarHeight);
+        PageLayoutSpec l = defaultLayout(type, a.wizardWidth, a.wizardHeight, a.buttonBarHeight, theme);
         for (auto& o : overrides)
             if (o.first == PAGE_NAMES[size_t(type)]) l = o.second;
         a.layouts.emplace_back(type, l);
@@ -170,19 +171,27 @@ void readAppearance(const ProjectContext& c, std::optional<TableReader> t, Proje
     a.colour1 = 0x00804000;
     a.colour2 = 0;
     PageOverrides overrides;
+    // A project that names no theme keeps the look it always had: rebuilding
+    // it gives the same installer. pavo new writes theme = "modern".
+    Theme theme = t && t->choice("theme", {"classic", "modern"}).value_or(0) == 1 ? THEME_MODERN : THEME_CLASSIC;
+    p.modernTheme = theme == THEME_MODERN;
+    ThemeMetrics m = themeMetrics(theme);
+    a.wizardWidth = m.width;
+    a.wizardHeight = m.height;
+    a.buttonBarHeight = m.buttonBarHeight;
     if (!t) {
         p.panelImages = {ImageSource{"", "side", ""}, ImageSource{"", "header", ""}};
     } else {
-        readWindow(*t, a);
+        readWindow(*t, a, theme);
         readPanelImages(c, *t, p);
         readBackgrounds(c, *t, p);
-        overrides = readPageOverrides(*t, a, int(p.panelImages.size()));
+        overrides = readPageOverrides(*t, a, int(p.panelImages.size()), theme);
     }
     if (silent) a.flags |= appearance::FLAG_SILENT;
-    std::vector<ControlSpec> buttons = defaultButtons(a.wizardWidth, a.buttonBarHeight);
+    std::vector<ControlSpec> buttons = defaultButtons(a.wizardWidth, a.buttonBarHeight, theme);
     a.buttons = t ? controlList(*t, "buttons", buttons) : buttons;
     if (t) t->finish();
-    setLayouts(a, overrides);
+    setLayouts(a, overrides, theme);
     // A built-in image set to "none" leaves its number empty; the layouts then draw nothing there.
     for (ImageSource& img : p.panelImages)
         if (img.builtin == "none") img = ImageSource{"", "", img.place};
@@ -202,5 +211,5 @@ void readTitle(TableReader& top, Project& p) {
         p.titleStyle.titleFont = fontFrom(*title, "font", "Arial", 50, 900, true);
         title->finish();
     }
-    if (p.title.size() > 500) top.fail("title", "an installer title holds at most 500 characters", EXIT_LIMIT);
+    if (p.title.size() > 500) top.fail("title", limitText("an installer title", 500, p.title.size()), EXIT_LIMIT);
 }

@@ -22,6 +22,7 @@ const std::vector<ProjectKey> KEYS = {
     {"product", "icon", "string"}, {"product", "no_modify", "boolean"}, {"product", "no_repair", "boolean"},
     {"product", "package_id", "string"}, {"product", "installer_url", "string"}, {"product", "license", "string"},
     {"product", "description", "string"},
+    {"product", "encoding", "string"},
 
     {"build", "output", "string"}, {"build", "runtime", "string"}, {"build", "volume_size", "integer"},
 
@@ -39,7 +40,7 @@ const std::vector<ProjectKey> KEYS = {
     {"remember", "registry_value", "string"}, {"remember", "ini_file", "string"},
     {"remember", "ini_section", "string"}, {"remember", "ini_key", "string"},
 
-    {"appearance", "mode", "string"}, {"appearance", "background", "string"}, {"appearance", "colour", "string"},
+    {"appearance", "theme", "string"}, {"appearance", "mode", "string"}, {"appearance", "background", "string"}, {"appearance", "colour", "string"},
     {"appearance", "bottom_colour", "string"}, {"appearance", "maximised", "boolean"},
     {"appearance", "frame", "string"}, {"appearance", "bitmap", "string"},
     {"appearance", "bitmap_horizontal", "string"}, {"appearance", "bitmap_vertical", "string"},

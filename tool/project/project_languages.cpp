@@ -47,7 +47,7 @@ const Catalogue& languageCatalogue(TableReader& lt, const std::string& name, uin
 }
 
 LanguagePlan readLanguage(const ProjectContext& c, TableReader& lt, size_t li, const LanguageDefaults& d,
-                          const std::vector<LanguagePlan>& earlier) {
+                          const std::vector<LanguagePlan>& earlier, bool modernTheme) {
     LanguagePlan ls;
     ls.place = placeText(c.file, lt.line(), lt.path());
     ls.block = d.block;
@@ -72,6 +72,7 @@ LanguagePlan readLanguage(const ProjectContext& c, TableReader& lt, size_t li, c
     if (std::optional<std::string> tt = lt.text("title")) langTitle = *tt;
 
     std::vector<std::vector<std::string>> groups = catalogue.texts();
+    if (modernTheme) modernTexts(groups, catalogue.locale);
     std::optional<std::string> licence = lt.text("licence_file");
     std::optional<std::string> information = lt.text("information_file");
     if (licence) groups[GROUP_LICENCE][PAGE_LONG_TEXT] = readTextFile(c, lt, "licence_file", *licence);
@@ -94,5 +95,5 @@ void readLanguages(const ProjectContext& c, TableReader& top, const LanguageDefa
     static const toml::table noLanguages;
     if (langTables.empty()) langTables.emplace_back(noLanguages, "language[0]", &c.file);
     for (size_t li = 0; li < langTables.size(); ++li)
-        p.languages.push_back(readLanguage(c, langTables[li], li, d, p.languages));
+        p.languages.push_back(readLanguage(c, langTables[li], li, d, p.languages, p.modernTheme));
 }

@@ -19,6 +19,12 @@ struct ProjectContext {
 
 // ---- values (project_values.cpp) ----
 std::string replaceAll(std::string text, const std::string& from, const std::string& to);
+// The code page toAnsi converts to while a project is read ([product] encoding).
+void setTextCodePage(unsigned codePage);
+unsigned textCodePage();
+// "<what> holds at most <limit> characters", or in a UTF-8 package
+// "<what> is <size> bytes in UTF-8, at most <limit>".
+std::string limitText(const std::string& what, size_t limit, size_t size);
 // UTF-8 project text to the package's code page, or an error at the key.
 std::string toAnsi(const TableReader& t, const std::string& key, const std::string& utf8);
 std::string ansiText(TableReader& t, const std::string& key, const std::string& fallback = "");

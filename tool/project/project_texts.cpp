@@ -90,7 +90,7 @@ void finishTexts(const TableReader& lang, std::vector<std::vector<std::string>>&
             std::string t = rule.conversion ? replaceAll(title, "%", "%%") : title;
             std::string text = replaceAll(replaceAll(groups[g][i], "${product}", p), "${title}", t);
             std::string ansi, bad;
-            if (!utf8ToAnsi(text, ansi, bad)) lang.fail("", key + ": text holds " + bad, EXIT_LIMIT);
+            if (!utf8ToCodePage(textCodePage(), text, ansi, bad)) lang.fail("", key + ": text holds " + bad, EXIT_LIMIT);
             checkFormat(lang, key, int(g), int(i), ansi);
             if (rule.limit && ansi.size() > rule.limit)
                 lang.fail("", key + ": text of " + std::to_string(ansi.size()) + " bytes; the runtime's buffer takes " +

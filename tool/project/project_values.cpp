@@ -21,9 +21,23 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+namespace {
+// Set by readProject before any text is read; the reader is single-threaded.
+unsigned projectCodePage = CODE_PAGE_ANSI;
+}  // namespace
+
+void setTextCodePage(unsigned codePage) { projectCodePage = codePage; }
+unsigned textCodePage() { return projectCodePage; }
+
+std::string limitText(const std::string& what, size_t limit, size_t size) {
+    if (projectCodePage == CODE_PAGE_UTF8)
+        return what + " is " + lengthWords(projectCodePage, size) + ", at most " + std::to_string(limit);
+    return what + " holds at most " + std::to_string(limit) + " characters";
+}
+
 std::string toAnsi(const TableReader& t, const std::string& key, const std::string& utf8) {
     std::string out, bad;
-    if (!utf8ToAnsi(utf8, out, bad)) t.fail(key, "text holds " + bad, EXIT_LIMIT);
+    if (!utf8ToCodePage(projectCodePage, utf8, out, bad)) t.fail(key, "text holds " + bad, EXIT_LIMIT);
     return out;
 }
 
@@ -35,8 +49,8 @@ std::string ansiText(TableReader& t, const std::string& key, const std::string& 
 std::string packagePath(TableReader& t, const std::string& key, const std::string& value) {
     std::string p = replaceAll(value, "/", "\\");
     if (p.size() >= size_t(PATH_CAPACITY))
-        t.fail(key, "\"" + p.substr(0, 40) + "...\" is " + std::to_string(p.size()) +
-                        " characters; a path holds at most 259", EXIT_LIMIT);
+        t.fail(key, "\"" + shortText(projectCodePage, p, 40) + "\" is " + lengthWords(projectCodePage, p.size()) +
+                        "; a path holds at most 259", EXIT_LIMIT);
     return p;
 }
 
@@ -155,7 +169,7 @@ std::string resolvePath(const ProjectContext& c, const std::string& p) {
 std::string inputFile(const ProjectContext& c, TableReader& t, const std::string& key, const std::string& p) {
     std::string full = resolvePath(c, p);
     std::error_code ec;
-    if (!fs::is_regular_file(full, ec)) t.fail(key, "file \"" + p + "\" not found", EXIT_INPUT);
+    if (!fs::is_regular_file(systemPath(full), ec)) t.fail(key, "file \"" + p + "\" not found", EXIT_INPUT);
     c.inputs->push_back(full);
     return full;
 }
@@ -177,7 +191,7 @@ Bytes fontFrom(TableReader& parent, const std::string& key, const std::string& f
     std::optional<TableReader> f = parent.table(key);
     if (f) {
         std::string name = ansiText(*f, "face", face);
-        if (name.size() > 31) f->fail("face", "a font name holds at most 31 characters", EXIT_LIMIT);
+        if (name.size() > 31) f->fail("face", limitText("a font name", 31, name.size()), EXIT_LIMIT);
         height = int(f->integer("height", -1000, 1000).value_or(height));
         weight = int(f->integer("weight", 0, 1000).value_or(weight));
         italic = f->boolean("italic").value_or(italic);
@@ -223,7 +237,7 @@ std::vector<int> languageFilter(TableReader& t, const std::vector<LanguagePlan>&
     for (const std::string& name : t.texts("languages").value_or(std::vector<std::string>{})) {
         int found = -1;
         for (size_t i = 0; i < languages.size(); ++i)
-            if (languages[i].block.languageName == name) found = int(i);
+            if (languages[i].block.languageName == toAnsi(t, "languages", name)) found = int(i);
         if (found < 0) t.fail("languages", "no language is named \"" + name + "\"");
         out.push_back(found);
     }
@@ -254,7 +268,7 @@ void readSoftwareEntry(TableReader& product, SoftwareList& software) {
         {"version", &software.version}, {"publisher", &software.publisher}, {"url", &software.url}, {"icon", &software.icon}};
     for (const auto& t : texts) {
         *t.second = ansiText(product, t.first);
-        if (t.second->size() > 259) product.fail(t.first, "a software-list value holds at most 259 characters", EXIT_LIMIT);
+        if (t.second->size() > 259) product.fail(t.first, limitText("a software-list value", 259, t.second->size()), EXIT_LIMIT);
         // The software list shows them on one line; a line break or escape would forge another entry's look.
         for (unsigned char c : *t.second)
             if (c < 0x20 || c == 0x7F) product.fail(t.first, "a software-list value holds no control character");

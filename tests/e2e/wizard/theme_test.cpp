@@ -1,6 +1,7 @@
-// The packaging tool's default theme as the runtime shows it: every page of
-// the example product, built as a preview package by pavo, keeps each control
-// inside its panel, apart from the others and tall enough for a line of text.
+// The packaging tool's themes as the runtime shows them: every page of the
+// example product, built as a preview package by pavo in the modern and the
+// classic theme, keeps each control inside its panel, apart from the others
+// and tall enough for a line of text.
 #include <gtest/gtest.h>
 #include <string>
 #include "tests/e2e/wizard/wizard_package.h"
@@ -75,8 +76,16 @@ TEST_P(DefaultTheme, EveryControlFitsItsPanel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Example, DefaultTheme,
-                         ::testing::Values("welcome", "information", "licence", "directory", "confirmation",
-                                           "progress", "finish"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         ::testing::Values("modern-welcome", "modern-information", "modern-licence",
+                                           "modern-directory", "modern-confirmation", "modern-progress",
+                                           "modern-finish", "classic-welcome", "classic-information",
+                                           "classic-licence", "classic-directory", "classic-confirmation",
+                                           "classic-progress", "classic-finish"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 }  // namespace

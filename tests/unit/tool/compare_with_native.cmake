@@ -67,3 +67,32 @@ if(NOT version STREQUAL "0.1.0.0" OR NOT language STREQUAL "0x0409")
   message(FATAL_ERROR "pavo.exe's version resource read as ${version} / ${language}")
 endif()
 message("versioned: identical, version ${version}, language ${language}")
+
+# Paths in scripts the ANSI code page cannot hold: pavo.exe builds a project
+# kept in a folder named in Cyrillic and Japanese into an output folder of the
+# same kind, the same bytes as the native pavo, and inspects and extracts it.
+set(ENV{LANG} C.UTF-8)
+set(unicode "${WORK}/Проект 日本")
+file(WRITE "${unicode}/app/Данные 日本/файл 🦚.txt" "Проект 日本\n")
+file(WRITE "${unicode}/pavo.toml"
+     "[product]\nname = \"Проект 日本\"\nencoding = \"utf-8\"\n[[files]]\nsource = \"app/**\"\n")
+set(wineOut "${WORK}/Выход 出力")
+run("${NATIVE_PAVO}" build -q --runtime "${RUNTIME}" -o "${WORK}/native-unicode/setup.exe" "${unicode}/pavo.toml")
+run(bash "${WINE_RUN}" "${PAVO_EXE}" build -q --runtime "${RUNTIME}" -o "${wineOut}/setup.exe" "${unicode}/pavo.toml")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/native-unicode/setup.exe" "${wineOut}/setup.exe"
+                RESULT_VARIABLE differ)
+if(differ)
+  message(FATAL_ERROR "unicode: the installers differ")
+endif()
+execute_process(COMMAND bash "${WINE_RUN}" "${PAVO_EXE}" inspect --json "${wineOut}/setup.exe"
+                OUTPUT_VARIABLE json RESULT_VARIABLE rc)
+string(JSON product ERROR_VARIABLE jsonError GET "${json}" languages 0 productName)
+if(NOT rc EQUAL 0 OR NOT product STREQUAL "Проект 日本")
+  message(FATAL_ERROR "unicode: pavo.exe inspect (${rc}) shows the product as \"${product}\"\n${json}")
+endif()
+run(bash "${WINE_RUN}" "${PAVO_EXE}" extract "${wineOut}/setup.exe" "${wineOut}/Файлы 日本")
+file(READ "${wineOut}/Файлы 日本/Данные 日本/файл 🦚.txt" extracted)
+if(NOT extracted STREQUAL "Проект 日本\n")
+  message(FATAL_ERROR "unicode: pavo.exe extract wrote \"${extracted}\"")
+endif()
+message("unicode: identical, inspected and extracted under ${wineOut}")
