@@ -30,6 +30,7 @@ int checkScreenSizeTable(const uint8_t* record, size_t size);
 int checkRegistryList(const uint8_t* record, size_t size);       // a chain of framed records
 int checkUninstallerImage(const uint8_t* record, size_t size);
 int checkSoftwareEntry(const uint8_t* record, size_t size);
+int checkProductTarget(const uint8_t* record, size_t size);   // scope, architecture, registry values
 
 // What the first record behind the marker says about the head check. Its
 // type with other flags or another size is damaged; so is a type that differs

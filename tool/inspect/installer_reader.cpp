@@ -82,6 +82,7 @@ std::string recordTypeName(uint16_t type) {
     case RECORD_REGISTRY_LIST: return "RegistryEntryList";
     case RECORD_HEAD_CHECK: return "HeadCheck";
     case RECORD_SOFTWARE_ENTRY: return "SoftwareEntry";
+    case RECORD_PRODUCT_TARGET: return "ProductTarget";
     case END_RECORD: return "End";
     default: return "unknown";
     }

@@ -24,7 +24,7 @@ toml::table parseProject(const std::string& path) {
 }
 
 // [product]: the names every language starts from; sets the installer's title.
-LanguageDefaults readProduct(TableReader& top, Project& p) {
+LanguageDefaults readProduct(const ProjectContext& c, TableReader& top, Project& p) {
     std::optional<TableReader> product = top.table("product");
     if (!product) top.fail("", "the project needs a [product] table with a name", EXIT_PROJECT);
     std::optional<std::string> productName = product->text("name");
@@ -39,6 +39,7 @@ LanguageDefaults readProduct(TableReader& top, Project& p) {
     d.block.defaultDirectory = packagePath(*product, "default_directory",
                                            ansiText(*product, "default_directory", "#Program Files#\\" + productAnsi));
     readSoftwareEntry(*product, p.software);
+    readProductTarget(c, *product, p);
     product->finish();
     return d;
 }
@@ -120,7 +121,7 @@ Project readProject(const std::string& path) {
     p.folder = c.folder.string();
     c.inputs = &p.inputs;
 
-    LanguageDefaults d = readProduct(top, p);
+    LanguageDefaults d = readProduct(c, top, p);
     readBuildTable(c, top, p);
     FileCompression files = readCompression(top, p);
     OptionChoices options = readOptions(top);
@@ -138,6 +139,8 @@ Project readProject(const std::string& path) {
         un->finish();
     }
     applyOptions(options, top, p);
+    readRegistryValues(top, p);
+    checkScope(top, p);
     readPreview(top, p);
     readSigning(c, top, p);
     top.finish();
