@@ -197,6 +197,7 @@ void loadUninstaller(const Project& p, const BuildOptions& o, const std::string&
     if (std::string other = programMismatch(image.data(), image.size(), UNINSTALLER_IDENTITY); !other.empty())
         throw ToolError(EXIT_INPUT, u.place + ": " + path + ": not the uninstaller this pavo builds for (" +
                                         UNINSTALLER_IDENTITY + " " + PROGRAM_VERSION + "): it is " + other);
+    if (uninstallerResourcesChange(p)) image = withProjectResources(image, p, ProgramRole::UNINSTALLER, path);
     if (!p.signing.command.empty()) image = signedCopy(p.signing, image);
     // It finds its log where its image ends (a signature included).
     size_t imageEnd = peImageEnd(image.data(), image.size());

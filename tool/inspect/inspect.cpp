@@ -1,6 +1,8 @@
 // inspect: every record of an installer as JSON, or as indented text.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "format/byte_order.h"
 #include "format/record_checks.h"
@@ -12,6 +14,7 @@
 #include "tool/defaults/hex_text.h"
 #include "tool/inspect/inspect_parts.h"
 #include "tool/defaults/names.h"
+#include "tool/pe/program_resources.h"
 
 namespace {
 
@@ -207,6 +210,25 @@ json targetJson(const Bytes& record) {
     return j;
 }
 
+// What setup.exe's own resources say: the manifest, the version resource, the icon.
+json programJson(const std::string& path, uint64_t markerOffset) {
+    Bytes head(size_t(std::min<uint64_t>(markerOffset, 16u << 20)), 0);
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    if (size_t(in.gcount()) != head.size()) return {{"error", "cannot read the runtime"}};
+    ResourceSummary s;
+    std::string why;
+    if (!summariseResources(head.data(), head.size(), s, why)) return {{"error", why}};
+    json settings = json::object(), strings = json::object();
+    for (const auto& w : s.windowsSettings) settings[w.first] = w.second;
+    for (const auto& v : s.versionStrings) strings[v.first] = v.second;
+    json j = {{"identity", s.identity}, {"executionLevel", s.executionLevel.empty() ? "(none)" : s.executionLevel},
+              {"supportedOS", s.supportedOs}, {"windowsSettings", settings}};
+    if (!s.fileVersion.empty()) j["version"] = {{"fileVersion", s.fileVersion}, {"strings", strings}};
+    j["iconSizes"] = s.iconSizes;
+    return j;
+}
+
 }  // namespace
 
 json inspectJson(const std::string& path) {
@@ -220,6 +242,7 @@ json inspectJson(const std::string& path) {
     json vols = json::array();
     for (auto& v : area.volumes()) vols.push_back({{"file", v.first}, {"dataLength", v.second}});
     j["volumes"] = vols;
+    j["program"] = programJson(path, in.markerOffset);
     j["records"] = recordsJson(in);
     addLookJson(in, j);
     json langs = json::array();
