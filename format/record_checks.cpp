@@ -321,7 +321,10 @@ int checkRecord(uint16_t type, const uint8_t* record, size_t size) {
     case RECORD_SCREEN_SIZES: return checkScreenSizeTable(record, size);
     case RECORD_REGISTRY_LIST: return checkRegistryList(record, size);
     case RECORD_SOFTWARE_ENTRY: return checkSoftwareEntry(record, size);
-    case RECORD_PRODUCT_TARGET: return checkProductTarget(record, size);
     default: return RECORD_OK;
     }
+}
+
+int checkAnyRecord(uint16_t type, const uint8_t* record, size_t size) {
+    return type == RECORD_PRODUCT_TARGET ? checkProductTarget(record, size) : checkRecord(type, record, size);
 }

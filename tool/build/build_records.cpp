@@ -26,7 +26,7 @@ struct RecordList {
     uint8_t method;
 
     void add(uint16_t type, const Bytes& payload) {
-        int rc = checkRecord(type, payload.data(), payload.size());
+        int rc = checkAnyRecord(type, payload.data(), payload.size());
         if (rc != RECORD_OK)
             throw ToolError(EXIT_INTERNAL, "record " + hex16(type) + " failed its own check (code " +
                                                std::to_string(rc) + "); this is a fault of pavo");

@@ -128,7 +128,7 @@ void decodePayload(RecordInfo& r, Bytes raw) {
             r.decoded = decodeBuffer(r.method, raw.data() + 5, raw.size() - 5, decodedSize, r.payload, r.error);
         }
     }
-    if (r.decoded) r.check = checkRecord(r.type, r.payload.data(), r.payload.size());
+    if (r.decoded) r.check = checkAnyRecord(r.type, r.payload.data(), r.payload.size());
 }
 
 // Walks the records from the marker to the end record and its data-area length.

@@ -436,12 +436,15 @@ TEST(CheckRecord, DispatchesByType) {
         {RECORD_TITLE_STYLE, RECORD_TOO_SHORT},    {RECORD_LANGUAGE_BLOCK, RECORD_TOO_SHORT},
         {RECORD_UNINSTALLER, RECORD_TOO_SHORT},    {RECORD_SCREEN_SIZES, RECORD_TOO_SHORT},
         {RECORD_REGISTRY_LIST, RECORD_OK},         {RECORD_SOFTWARE_ENTRY, RECORD_TOO_SHORT},
-        {RECORD_PRODUCT_TARGET, RECORD_TOO_SHORT},
         {0x1439, RECORD_OK},
         {END_RECORD, RECORD_OK},
     };
     uint8_t none = 0;
     for (const Case& c : cases) EXPECT_EQ(c.emptyPayload, checkRecord(c.type, &none, 0)) << std::hex << c.type;
+    for (const Case& c : cases) EXPECT_EQ(c.emptyPayload, checkAnyRecord(c.type, &none, 0)) << std::hex << c.type;
+    // The runtime skips the record it does not read yet; the tool checks it.
+    EXPECT_EQ(RECORD_OK, checkRecord(RECORD_PRODUCT_TARGET, &none, 0));
+    EXPECT_EQ(RECORD_TOO_SHORT, checkAnyRecord(RECORD_PRODUCT_TARGET, &none, 0));
     Bytes block = sampleLanguageBlock();
     EXPECT_EQ(RECORD_OK, checkRecord(RECORD_LANGUAGE_BLOCK, block.data(), block.size()));
 }

@@ -45,7 +45,7 @@ void expectAllRecordsPass(const fs::path& setup) {
     for (const RecordInfo& r : in.records) {
         if (r.type == END_RECORD) continue;
         EXPECT_TRUE(r.decoded) << recordTypeName(r.type) << ": " << r.error;
-        EXPECT_EQ(RECORD_OK, checkRecord(r.type, r.payload.data(), r.payload.size())) << recordTypeName(r.type);
+        EXPECT_EQ(RECORD_OK, checkAnyRecord(r.type, r.payload.data(), r.payload.size())) << recordTypeName(r.type);
     }
 }
 
