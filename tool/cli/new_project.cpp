@@ -35,6 +35,9 @@ publisher = "Example Publisher"
 # url = "https://example.com"          # "URLInfoAbout" of the software list
 # icon = "bin\\program.exe"             # below the destination; default: the uninstaller
 # default_directory = "#Program Files#\\)" + name + R"("
+# scope = "machine"                    # "user": no administrator rights; "either": elevates when it can
+# architecture = "x86"                 # "x64": a 64-bit product
+# setup_icon = "product.ico"           # the icon of setup.exe and of the uninstaller
 
 [options]
 # silent = true                        # no wizard; the runtime's /Q does it per run

@@ -14,7 +14,9 @@ constexpr size_t SECTION_HEADER = 40;
 // A real tree has a few hundred entries; the bound keeps a tree whose
 // directories point at each other many times over from costing more.
 constexpr size_t MAX_ENTRIES = 65536;
-constexpr size_t MAX_RESOURCE_BYTES = size_t(64) << 20;
+// Of all resources together: a tree that names the same data many times must
+// not cost more than a large program's resources.
+constexpr size_t MAX_RESOURCE_BYTES = size_t(16) << 20;
 
 struct Image {
     const uint8_t* data;
@@ -64,7 +66,8 @@ bool locate(const Image& img, const Headers& h, uint32_t rva, uint32_t length, s
     for (unsigned i = 0; i < h.sections; ++i) {
         Section s = sectionAt(img, h, i);
         uint32_t extent = s.virtualSize && s.virtualSize < s.rawSize ? s.virtualSize : s.rawSize;
-        if (rva < s.rva || rva - s.rva >= extent) continue;
+        // Empty data may sit at the section's very end.
+        if (rva < s.rva || rva - s.rva > extent || (length && rva - s.rva == extent)) continue;
         uint32_t inside = rva - s.rva;
         if (length > extent - inside) return false;
         offset = size_t(s.rawOffset) + inside;
@@ -79,7 +82,7 @@ struct TreeReader {
     const Image& img;
     const Headers& h;
     size_t start, end;     // the tree's bytes in the file
-    size_t visited = 0;
+    size_t visited = 0, bytes = 0;
     std::vector<Resource>& out;
     std::string& why;
 
@@ -120,8 +123,9 @@ struct TreeReader {
             if (next < start || next > end || end - next < 16) return why = "a resource data entry lies outside the tree", false;
             uint32_t rva = img.u32(next), size = img.u32(next + 4);
             size_t offset = 0;
-            if (size > MAX_RESOURCE_BYTES || !locate(img, h, rva, size, offset))
-                return why = "a resource's data lies outside the image", false;
+            if (!locate(img, h, rva, size, offset)) return why = "a resource's data lies outside the image", false;
+            bytes += size;
+            if (bytes > MAX_RESOURCE_BYTES) return why = "the resources take more than 16 MB", false;
             Resource r = path;
             r.codePage = img.u32(next + 8);
             r.data.assign(img.data + offset, img.data + offset + size);
@@ -245,7 +249,7 @@ bool readResources(const uint8_t* data, size_t size, std::vector<Resource>& out,
     // The tree may run past its stated size in odd files, never past its section.
     size_t end = std::min(size, size_t(s.rawOffset) + s.rawSize);
     Resource path;
-    TreeReader reader{img, h, start, end, 0, out, why};
+    TreeReader reader{img, h, start, end, 0, 0, out, why};
     return reader.directory(start, 0, path);
 }
 
@@ -272,6 +276,9 @@ bool replaceResources(const Bytes& image, const std::vector<Resource>& resources
         !powerOfTwo(sectionAlignment) || sectionAlignment < fileAlignment)
         return why = "the image's section or file alignment is not one Windows loads", false;
     if (h.sections == 0 || h.sections >= 96) return why = "the image has no sections, or too many", false;
+    // The headers, the section table among them, come before every section.
+    if (headersSize > image.size() || h.sectionTable + SECTION_HEADER * size_t(h.sections) > headersSize)
+        return why = "the image's headers do not hold its section table", false;
 
     // Where the image's sections end, in memory and in the file.
     size_t virtualEnd = 0, rawEnd = 0;
@@ -282,6 +289,12 @@ bool replaceResources(const Bytes& image, const std::vector<Resource>& resources
         size_t rEnd = size_t(s.rawOffset) + s.rawSize;
         if (s.rawSize && !img.has(s.rawOffset, s.rawSize)) return why = "a section lies outside the file", false;
         if (s.rawSize && s.rawOffset < headersSize) return why = "a section overlaps the headers", false;
+        // Windows maps sections in ascending order, none over another.
+        if (i > 0) {
+            Section before = sectionAt(img, h, i - 1);
+            if (s.rva < size_t(before.rva) + std::max(before.virtualSize, before.rawSize))
+                return why = "the image's sections overlap or are out of order", false;
+        }
         if (vEnd >= virtualEnd) virtualEnd = vEnd, lastVirtual = i;
         if (s.rawSize && rEnd >= rawEnd) rawEnd = rEnd, lastRaw = i;
     }
@@ -294,6 +307,15 @@ bool replaceResources(const Bytes& image, const std::vector<Resource>& resources
     if (resRva) locate(img, h, resRva, 1, ignored, &current);
     bool replace = current >= 0 && unsigned(current) == lastVirtual && unsigned(current) == lastRaw &&
                    sectionAt(img, h, unsigned(current)).rva == resRva;
+    if (replace) {
+        // Every other section's data ends before the one rewritten starts.
+        uint32_t start = sectionAt(img, h, unsigned(current)).rawOffset;
+        for (unsigned i = 0; i < h.sections; ++i) {
+            Section s = sectionAt(img, h, i);
+            if (int(i) != current && s.rawSize && size_t(s.rawOffset) + s.rawSize > start)
+                return why = "the image's sections overlap in the file", false;
+        }
+    }
     size_t header = h.sectionTable + SECTION_HEADER * (replace ? size_t(current) : h.sections);
     if (!replace && header + SECTION_HEADER > headersSize)
         return why = "the image's headers have no room for another section", false;
@@ -325,7 +347,7 @@ bool replaceResources(const Bytes& image, const std::vector<Resource>& resources
         return a.language < b.language;
     });
     Bytes section = sectionBytes(rs, rva);
-    if (section.size() > MAX_RESOURCE_BYTES) return why = "the resources take more than 64 MB", false;
+    if (section.size() > 2 * MAX_RESOURCE_BYTES) return why = "the resources take more than 32 MB", false;
     uint32_t virtualSize = uint32_t(section.size());
     uint32_t rawSize = uint32_t(alignUp(section.size(), fileAlignment));
 

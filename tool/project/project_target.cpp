@@ -103,6 +103,13 @@ RegistryValue readRegistryValue(TableReader& t) {
     return v;
 }
 
+// A folder a per-user installation may write into: its own, or the one setup.exe is in.
+bool ownFolder(const std::string& folder) {
+    std::string head = folder.substr(0, folder.find('\\'));
+    for (char& ch : head) ch = char(tolower(uint8_t(ch)));
+    return head == "#installdir#" || head == "#sourcedir#";
+}
+
 bool machineRoot(uint32_t root) { return root == HKLM || root == HKCR; }
 
 [[noreturn]] void failAtPlace(const std::string& place, const std::string& message) {
@@ -138,10 +145,9 @@ void checkScope(TableReader& top, const Project& p) {
         if (r.kind == DEST_WINDOWS || r.kind == DEST_SHARED || r.kind == DEST_FONTS)
             failAtPlace(r.place, scope + "who cannot write into the " + KIND_NAMES[r.kind] + " folder (kind \"" +
                                      KIND_NAMES[r.kind] + "\")");
-        if (r.kind == DEST_CUSTOM && r.customFolder[0] == '#' &&
-            r.customFolder.compare(0, strlen("#InstallDir#"), "#InstallDir#") != 0 &&
-            r.customFolder.compare(0, strlen("#SourceDir#"), "#SourceDir#") != 0)
-            failAtPlace(r.place, scope + "who cannot write into \"" + r.customFolder + "\" (a machine's folder)");
+        if (r.kind == DEST_CUSTOM && !ownFolder(r.customFolder))
+            failAtPlace(r.place, scope + "who cannot write into \"" + r.customFolder +
+                                     "\" (a custom folder of a per-user product starts with #InstallDir# or #SourceDir#)");
         if (r.flags & ITEM_SHARED) failAtPlace(r.place, scope + "who cannot count shared libraries (flag \"shared\")");
         if (r.flags & ITEM_COMMON_DESKTOP)
             failAtPlace(r.place, scope + "who cannot write to all users' desktop (flag \"common-desktop\")");

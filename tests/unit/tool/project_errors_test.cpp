@@ -118,11 +118,14 @@ std::vector<BadProject> badProjects() {
         {"per-user font", "[product]\nname = \"P\"\nscope = \"either\"\n[[files]]\nsource = \"a.txt\"\nkind = \"fonts\"\n",
          EXIT_PROJECT, {"bad.toml:4", "files[0]", "scope \"either\"", "fonts"}},
         {"per-user shared-library count", "[product]\nname = \"P\"\nscope = \"user\"\n[[files]]\nsource = \"a.txt\"\n"
-         "kind = \"custom\"\nfolder = \"#InstallDir#\\\\lib\"\nflags = [\"shared\"]\n", EXIT_PROJECT,
+         "kind = \"custom\"\nfolder = \"#installdir#\\\\lib\"\nflags = [\"shared\"]\n", EXIT_PROJECT,
          {"bad.toml:4", "files[0]", "shared libraries"}},
         {"per-user custom folder of the machine", "[product]\nname = \"P\"\nscope = \"user\"\n[[files]]\n"
          "source = \"a.txt\"\nkind = \"custom\"\nfolder = \"#CommonFiles#\\\\x\"\n", EXIT_PROJECT,
          {"bad.toml:4", "files[0]", "#CommonFiles#"}},
+        {"per-user custom folder on a drive", "[product]\nname = \"P\"\nscope = \"user\"\n[[files]]\n"
+         "source = \"a.txt\"\nkind = \"custom\"\nfolder = \"C:\\\\Tools\"\n", EXIT_PROJECT,
+         {"bad.toml:4", "files[0]", "C:\\Tools", "#InstallDir#"}},
         {"per-user registry value in HKLM", "[product]\nname = \"P\"\nscope = \"user\"\n[[registry]]\nroot = \"HKLM\"\n"
          "key = \"Software\\\\P\"\ndata = \"x\"\n", EXIT_PROJECT, {"bad.toml:4", "registry[0]", "HKLM"}},
         {"per-user remembered folder in HKLM", "[product]\nname = \"P\"\nscope = \"user\"\n[remember]\n"

@@ -201,6 +201,7 @@ TEST(ProgramResources, MalformedImagesAreRefused) {
         {"data entry outside", [](Bytes& b) { putU32(b.data() + 0x200 + 72 + 4, 0x7FFFFFFF); }},
         {"a name outside", [](Bytes& b) { putU32(b.data() + 0x200 + 16, 0x80FFFFF0u); }},
         {"too many sections", [](Bytes& b) { putU16(b.data() + 0x46, 200); }},
+        {"headers beyond the file", [](Bytes& b) { putU32(b.data() + 0x58 + 60, 0x100000); }},
     };
     std::string why;
     std::vector<Resource> rs;
@@ -226,6 +227,31 @@ TEST(ProgramResources, MalformedImagesAreRefused) {
     EXPECT_EQ(EXIT_INPUT, r.code) << r.err;
     EXPECT_NE(std::string::npos, r.err.find("bad-runtime.exe: its resources cannot be rewritten: ")) << r.err;
     EXPECT_FALSE(fs::exists(dir / "setup.exe"));
+}
+
+// What the writer wrote reads back, an empty resource at the section's end
+// included (fuzz_pe_version found it unreadable: finding_empty_resource_at_the_end).
+TEST(ProgramResources, WrittenResourcesReadBack) {
+    Bytes image = fakeProgram("Pavo.Setup");
+    std::vector<Resource> rs = resourcesOf(image);
+    Resource empty;
+    empty.type.id = 30000;      // the last: its empty data ends the section
+    empty.name.id = 7;
+    Resource named;
+    named.type.text = u"Z";
+    named.name.text = u"Data";
+    named.data = {1, 2, 3};
+    rs.insert(rs.begin(), named);
+    rs.push_back(empty);
+    Bytes out;
+    std::string why;
+    ASSERT_TRUE(replaceResources(image, rs, out, why)) << why;
+    std::vector<Resource> again = resourcesOf(out);
+    ASSERT_EQ(3u, again.size());
+    // Names before numbers, as Windows searches them.
+    EXPECT_TRUE(again[0].type.text == u"Z" && again[0].name.text == u"Data" && again[0].data == Bytes({1, 2, 3}));
+    EXPECT_EQ(RT_MANIFEST_TYPE, again[1].type.id);
+    EXPECT_TRUE(again[2].type.id == 30000 && again[2].data.empty());
 }
 
 TEST(ProgramResources, AnIconFileThatIsNoneIsRefusedAtItsKey) {
