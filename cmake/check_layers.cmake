@@ -66,20 +66,21 @@ foreach(f ${sources})
 endforeach()
 
 # The packaging tool's folders, each with the folders it may use besides its
-# own and format/. The stages run platform < defaults < project < compress <
-# build < inspect < cli, except that the compressor knows nothing of projects
+# own and format/. The stages run platform < defaults < pe < project < compress <
+# build < inspect < cli (pe/ stands alone), except that the compressor knows nothing of projects
 # and reading installers nothing of projects or building; checking a setup
 # reads installers only, the deployment metadata reads the project and the built setup.
-set(tool_folders platform defaults project compress build inspect check metadata cli)
+set(tool_folders platform defaults pe project compress build inspect check metadata cli)
 set(tool_uses_platform "")
 set(tool_uses_defaults platform)
+set(tool_uses_pe "")
 set(tool_uses_project platform defaults)
 set(tool_uses_compress platform)
-set(tool_uses_build platform defaults project compress)
-set(tool_uses_inspect platform defaults compress)
-set(tool_uses_check platform defaults compress inspect)
-set(tool_uses_metadata platform defaults project compress inspect)
-set(tool_uses_cli platform defaults project compress build inspect check metadata)
+set(tool_uses_build platform defaults pe project compress)
+set(tool_uses_inspect platform defaults pe compress)
+set(tool_uses_check platform defaults pe compress inspect)
+set(tool_uses_metadata platform defaults pe project compress inspect)
+set(tool_uses_cli platform defaults pe project compress build inspect check metadata)
 file(GLOB sources ${ROOT}/tool/*.cpp ${ROOT}/tool/*.h)
 foreach(f ${sources})
   file(RELATIVE_PATH rel ${ROOT} ${f})

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "format/byte_order.h"
+#include "format/protected_keys.h"
 #include "format/records.h"
 
 namespace {
@@ -249,6 +250,63 @@ int checkSoftwareEntry(const uint8_t* record, size_t size) {
     return RECORD_OK;
 }
 
+namespace {
+
+// A registry value's data: inside the record, and of its type's shape.
+int checkValueData(const uint8_t* record, size_t size, uint32_t type, uint32_t offset, uint32_t length) {
+    if (length > target::MAX_DATA) return RECORD_BAD_VALUE;
+    if (offset > size || length > size - offset) return RECORD_BAD_OFFSET;
+    const uint8_t* d = record + offset;
+    switch (type) {
+    case VALUE_STRING:
+    case VALUE_EXPANDABLE:
+        // One string: its only NUL is its last byte.
+        return length && memchr(d, 0, length) == d + length - 1 ? RECORD_OK : RECORD_BAD_STRING;
+    case VALUE_MULTI_STRING:
+        // Non-empty strings each with its NUL, then the list's NUL; no strings is one NUL.
+        if (length == 0 || d[length - 1] != 0) return RECORD_BAD_STRING;
+        for (uint32_t i = 0; i + 1 < length; ++i)
+            if (d[i] == 0 && (i == 0 || d[i - 1] == 0)) return RECORD_BAD_STRING;
+        return length == 1 || d[length - 2] == 0 ? RECORD_OK : RECORD_BAD_STRING;
+    case VALUE_NUMBER: return length == 4 ? RECORD_OK : RECORD_BAD_VALUE;
+    case VALUE_BINARY: return RECORD_OK;
+    default: return RECORD_BAD_VALUE;
+    }
+}
+
+}  // namespace
+
+int checkProductTarget(const uint8_t* record, size_t size) {
+    if (size < target::FIXED_SIZE) return RECORD_TOO_SHORT;
+    uint32_t scope = getU32(record + target::SCOPE), arch = getU32(record + target::ARCHITECTURE);
+    if (scope > SCOPE_EITHER || arch > ARCH_X64) return RECORD_BAD_VALUE;
+    uint32_t count = getU32(record + target::VALUE_COUNT), first = getU32(record + target::VALUES_OFFSET);
+    uint32_t entrySize = getU32(record + target::VALUE_ENTRY_SIZE);
+    if (entrySize < target::ENTRY_SIZE || entrySize > 0x10000) return RECORD_BAD_VALUE;
+    if (count == 0) return RECORD_OK;
+    if (first < target::FIXED_SIZE || first > size) return RECORD_BAD_OFFSET;
+    if (count > (size - first) / entrySize) return RECORD_BAD_COUNT;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = record + first + size_t(entrySize) * i;
+        uint32_t root = getU32(e + target::ROOT), key = getU32(e + target::KEY), name = getU32(e + target::NAME);
+        if (root < 0x80000000u || root > 0x80000003u) return RECORD_BAD_VALUE;
+        if (key == 0 || name == 0) return RECORD_BAD_OFFSET;
+        int rc = checkStringField(record, size, key);
+        if (rc == RECORD_OK) rc = checkStringField(record, size, name);
+        if (rc == RECORD_OK)
+            rc = checkValueData(record, size, getU32(e + target::TYPE), getU32(e + target::DATA),
+                                getU32(e + target::DATA_SIZE));
+        if (rc != RECORD_OK) return rc;
+        const char* k = reinterpret_cast<const char*>(record + key);
+        if (getU32(e + target::UNINSTALL) > VALUE_IF_ABSENT) return RECORD_BAD_VALUE;
+        // The same keys as the uninstaller's: a value is written only where one may be removed.
+        if (classifyRegistryKey(root, k, strlen(k)) != KEY_OWN) return RECORD_BAD_VALUE;
+        // A per-user installation writes nothing the machine shares.
+        if (scope != SCOPE_MACHINE && (root == 0x80000000u || root == 0x80000002u)) return RECORD_BAD_VALUE;
+    }
+    return RECORD_OK;
+}
+
 int checkRecord(uint16_t type, const uint8_t* record, size_t size) {
     switch (type) {
     case RECORD_APPEARANCE: return checkAppearanceBlock(record, size);
@@ -265,4 +323,8 @@ int checkRecord(uint16_t type, const uint8_t* record, size_t size) {
     case RECORD_SOFTWARE_ENTRY: return checkSoftwareEntry(record, size);
     default: return RECORD_OK;
     }
+}
+
+int checkAnyRecord(uint16_t type, const uint8_t* record, size_t size) {
+    return type == RECORD_PRODUCT_TARGET ? checkProductTarget(record, size) : checkRecord(type, record, size);
 }

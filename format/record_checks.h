@@ -30,6 +30,7 @@ int checkScreenSizeTable(const uint8_t* record, size_t size);
 int checkRegistryList(const uint8_t* record, size_t size);       // a chain of framed records
 int checkUninstallerImage(const uint8_t* record, size_t size);
 int checkSoftwareEntry(const uint8_t* record, size_t size);
+int checkProductTarget(const uint8_t* record, size_t size);   // scope, architecture, registry values
 
 // What the first record behind the marker says about the head check. Its
 // type with other flags or another size is damaged; so is a type that differs
@@ -40,6 +41,11 @@ int classifyHeadCheck(uint16_t type, uint16_t flags, uint32_t size);
 
 // Dispatches on the record type; types without a check (unknown ones) pass.
 int checkRecord(uint16_t type, const uint8_t* record, size_t size);
+// checkRecord and the checks of the records the runtime does not read yet
+// (ProductTarget), which it skips as unknown: what pavo's build and verify
+// apply to everything they write and read. The runtime's own dispatch takes
+// such a check when it starts to read the record.
+int checkAnyRecord(uint16_t type, const uint8_t* record, size_t size);
 
 // Offset of the pixel rows of a packed DIB that passed checkPackedDib.
 size_t dibPixelOffset(const uint8_t* dib);

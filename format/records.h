@@ -32,6 +32,7 @@ enum RecordType : uint16_t {
     RECORD_SCREEN_SIZES = 0x1444,
     RECORD_REGISTRY_LIST = 0x1445,
     RECORD_SOFTWARE_ENTRY = 0x1448,
+    RECORD_PRODUCT_TARGET = 0x1449,
     RECORD_HEAD_CHECK = 0x1450,
     END_RECORD = 0x7F7F,
 };
@@ -140,6 +141,49 @@ enum SoftwareValueKind : uint32_t {
     SOFTWARE_NUMBER = 5,     // REG_DWORD: the number
 };
 constexpr bool softwareValueHasText(uint32_t kind) { return kind >= SOFTWARE_TEXT && kind <= SOFTWARE_COMMAND; }
+
+// ---- ProductTarget (0x1449): scope, architecture and registry values -----
+// Optional, one per package, written only when the project sets one of them;
+// a runtime that does not know the type skips it (machine, x86, no values).
+// u32 scope, u32 architecture, u32 value count, u32 offset of the first
+// value entry, u32 entry size (at least ENTRY_SIZE: later fields go behind),
+// then the entries, then the texts and data they point at. Strings are
+// NUL-terminated in the package's code page; names and keys hold no path
+// variables, string data does (expanded when written).
+namespace target {
+constexpr size_t SCOPE = 0;
+constexpr size_t ARCHITECTURE = 4;
+constexpr size_t VALUE_COUNT = 8;
+constexpr size_t VALUES_OFFSET = 12;
+constexpr size_t VALUE_ENTRY_SIZE = 16;
+constexpr size_t FIXED_SIZE = 20;
+// One registry value.
+constexpr size_t ROOT = 0;            // the HKEY handle, 0x80000000 (HKCR) to 0x80000003 (HKU)
+constexpr size_t KEY = 4;             // offset of the key below the root
+constexpr size_t NAME = 8;            // offset of the value's name; empty: the key's default value
+constexpr size_t TYPE = 12;           // RegistryValueType
+constexpr size_t DATA = 16;           // offset of the data
+constexpr size_t DATA_SIZE = 20;      // its bytes, terminators included
+constexpr size_t UNINSTALL = 24;      // RegistryValueUninstall
+constexpr size_t ENTRY_SIZE = 28;
+constexpr uint32_t MAX_DATA = 0xFFFF; // bytes of one value's data
+}  // namespace target
+
+enum InstallScope : uint32_t { SCOPE_MACHINE = 0, SCOPE_USER = 1, SCOPE_EITHER = 2 };
+enum ProductArchitecture : uint32_t { ARCH_X86 = 0, ARCH_X64 = 1 };
+// The Windows REG_ numbers.
+enum RegistryValueType : uint32_t {
+    VALUE_STRING = 1,        // REG_SZ: one string and its NUL
+    VALUE_EXPANDABLE = 2,    // REG_EXPAND_SZ: the same
+    VALUE_BINARY = 3,        // REG_BINARY: the bytes
+    VALUE_NUMBER = 4,        // REG_DWORD: 4 bytes, little-endian
+    VALUE_MULTI_STRING = 7,  // REG_MULTI_SZ: strings each with its NUL, then a NUL
+};
+enum RegistryValueUninstall : uint32_t {
+    VALUE_REMOVE = 0,        // written always; removed when the installation created it, else restored
+    VALUE_KEEP = 1,          // written always; the uninstallation leaves it
+    VALUE_IF_ABSENT = 2,     // written only when the value is absent; removed then
+};
 
 // ---- AppearanceBlock (0x1435) ----------------------------------------------
 namespace appearance {

@@ -230,6 +230,30 @@ Bytes buildSoftwareEntry(const SoftwareEntrySpec& desc) {
     return out;
 }
 
+Bytes buildProductTarget(const ProductTargetSpec& desc) {
+    Bytes out(target::FIXED_SIZE + target::ENTRY_SIZE * desc.values.size(), 0);
+    putU32(out.data() + target::SCOPE, desc.scope);
+    putU32(out.data() + target::ARCHITECTURE, desc.architecture);
+    putU32(out.data() + target::VALUE_COUNT, sizeU32(desc.values.size()));
+    putU32(out.data() + target::VALUES_OFFSET, uint32_t(target::FIXED_SIZE));
+    putU32(out.data() + target::VALUE_ENTRY_SIZE, uint32_t(target::ENTRY_SIZE));
+    for (size_t i = 0; i < desc.values.size(); ++i) {
+        const RegistryValueSpec& v = desc.values[i];
+        size_t at = target::FIXED_SIZE + target::ENTRY_SIZE * i;
+        putU32(out.data() + at + target::ROOT, v.root);
+        putU32(out.data() + at + target::TYPE, v.type);
+        putU32(out.data() + at + target::UNINSTALL, v.uninstall);
+        putU32(out.data() + at + target::KEY, sizeU32(out.size()));
+        appendString(out, v.key);
+        putU32(out.data() + at + target::NAME, sizeU32(out.size()));
+        appendString(out, v.name);
+        putU32(out.data() + at + target::DATA, sizeU32(out.size()));
+        putU32(out.data() + at + target::DATA_SIZE, sizeU32(v.data.size()));
+        out.insert(out.end(), v.data.begin(), v.data.end());
+    }
+    return out;
+}
+
 Bytes buildPanelImageList(const std::vector<Bytes>& dibs) {
     Bytes out;
     appendU32(out, sizeU32(dibs.size()));

@@ -81,6 +81,19 @@ struct SoftwareEntrySpec {
     std::vector<SoftwareValueSpec> values;
 };
 Bytes buildSoftwareEntry(const SoftwareEntrySpec& desc);
+
+struct RegistryValueSpec {
+    uint32_t root = 0x80000001;                 // HKEY handle
+    std::string key, name;                      // empty name: the key's default value
+    uint32_t type = VALUE_STRING;               // RegistryValueType
+    Bytes data;                                 // as the record holds it, terminators included
+    uint32_t uninstall = VALUE_REMOVE;          // RegistryValueUninstall
+};
+struct ProductTargetSpec {
+    uint32_t scope = SCOPE_MACHINE, architecture = ARCH_X86;
+    std::vector<RegistryValueSpec> values;
+};
+Bytes buildProductTarget(const ProductTargetSpec& desc);
 Bytes buildPanelImageList(const std::vector<Bytes>& dibs);   // an empty DIB = absent image
 // An uncompressed BI_RGB packed DIB; pixels = rows as stored (bottom-up, padded),
 // or empty for zero rows of the right size. biClrUsed = palette.size(); an empty

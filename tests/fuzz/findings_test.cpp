@@ -13,6 +13,8 @@
 #include "tool/platform/errors.h"
 #include "tool/inspect/installer_reader.h"
 #include "tool/project/project.h"
+#include "tool/pe/pe_resources.h"
+#include "tests/support/portable/bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -93,3 +95,32 @@ TEST(FuzzFindings, Installers) {
         EXPECT_EQ(c.verify, runVerify(file.string(), out));
     }
 }
+
+// Runtime images whose resources the build rewrites (fuzz_pe_version).
+TEST(FuzzFindings, PeImages) {
+    struct Run { size_t at; const char* hex; };
+    struct PeCase { const char* name; size_t size; std::vector<Run> runs; };
+    const PeCase cases[] = {
+        // SizeOfHeaders (0x2000) beyond the 390-byte file: the new section's
+        // header was looked for past the end.
+        {"finding_headers_beyond_file", 390,
+         {{0x0, "4d 5a"}, {0x7, "50 45"}, {0x3c, "40"}, {0x40, "50 45"}, {0x44, "4c 01 01"},
+          {0x54, "e0 00 02 01 0b 01"}, {0x71, "ef"}, {0x79, "10"}, {0x7d, "02"}, {0x91, "20"}, {0x95, "02"},
+          {0x98, "ac d8"}, {0x9c, "02"}, {0xb1, "40"}, {0xb4, "4d 5a"}, {0xe9, "08"}, {0xf0, "10"}, {0x105, "10"},
+          {0x108, "f8"}}},
+    };
+    for (const PeCase& c : cases) {
+        Bytes image(c.size, 0);
+        for (const Run& r : c.runs) {
+            Bytes b = hexBytes(r.hex);
+            std::copy(b.begin(), b.end(), image.begin() + long(r.at));
+        }
+        std::vector<Resource> resources;
+        std::string why;
+        Bytes out;
+        bool read = readResources(image.data(), image.size(), resources, why);
+        EXPECT_FALSE(read && replaceResources(image, resources, out, why)) << c.name;
+        EXPECT_FALSE(why.empty()) << c.name;
+    }
+}
+

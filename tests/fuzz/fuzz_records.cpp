@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t n = size - 2;
     std::unique_ptr<uint8_t[]> record(new uint8_t[n ? n : 1]);
     memcpy(record.get(), data + 2, n);
-    if (checkRecord(type, record.get(), n) != RECORD_OK) return 0;
+    if (checkAnyRecord(type, record.get(), n) != RECORD_OK) return 0;
     walkRecord(type, record.get(), n);
     if (type == RECORD_ITEM_LIST) readItems(record.get(), n);
     readLook(type, record.get(), n);

@@ -69,6 +69,26 @@ LanguageBlockSpec fullLanguage() {
     return desc;
 }
 
+Bytes productTarget() {
+    ProductTargetSpec spec;
+    spec.scope = SCOPE_USER;
+    spec.architecture = ARCH_X64;
+    auto value = [&spec](uint32_t type, const char* name, Bytes data) {
+        RegistryValueSpec v;
+        v.key = "Software\\Vendor\\Product";
+        v.name = name;
+        v.type = type;
+        v.data = data;
+        v.uninstall = uint32_t(spec.values.size() % 3);
+        spec.values.push_back(v);
+    };
+    value(VALUE_STRING, "", bytesOf(std::string("#InstallDir#\\app.exe") + '\0'));
+    value(VALUE_NUMBER, "Count", Bytes{7, 0, 0, 0});
+    value(VALUE_BINARY, "Blob", Bytes{1, 2, 3});
+    value(VALUE_MULTI_STRING, "List", Bytes{'a', 0, 'b', 0, 0});
+    return buildProductTarget(spec);
+}
+
 Bytes softwareEntry() {
     SoftwareEntrySpec spec;
     spec.values = {{SOFTWARE_TEXT, "Publisher", "Pavo", 0}, {SOFTWARE_PATH, "InstallLocation", "#InstallDir#", 0},
@@ -133,6 +153,7 @@ void installerSeeds() {
     b.addRecord(RECORD_SCREEN_SIZES, buildScreenSizeTable({{800, 600}}));
     b.addRecord(RECORD_UNINSTALLER, str("MZ uninstaller"));
     b.addRecord(RECORD_SOFTWARE_ENTRY, softwareEntry());
+    b.addRecord(RECORD_PRODUCT_TARGET, productTarget());
     b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(english), STREAM_ZLIB);
     DataStream program = b.addData(bytesOf("@echo hello\r\n"), STREAM_ZLIB);
     DataStream readme = b.addData(bytesOf(std::string(200, 'r')), STREAM_BZIP2);
@@ -174,6 +195,9 @@ publisher = "Pavo"
 url = "https://example.org/"
 icon = "bin\\app.exe,1"
 no_modify = false
+architecture = "x64"
+description = "Pavo Example Setup"
+copyright = "(c) Pavo"
 
 [signing]
 command = "sign -pass {password} -n \"My Tool\" -in {input} -out {output}"
@@ -252,6 +276,7 @@ uninstaller_texts = ["a", "b", "c", "d", "e", "f", "g", "h", "i", "j %s", "k %s"
 
 [[files]]
 source = "text/*.txt"
+excludes = ["*.bak", "text/old/*"]
 base = "text"
 destination = "docs"
 run = "on-request"
@@ -276,10 +301,35 @@ name = "Uninstal.exe"
 remove_uninstall_key = true
 remove_registry = [{ root = "HKCU", key = "Software\\Pavo\\Example", languages = ["Deutsch"] }]
 
+[[registry]]
+root = "HKCU"
+key = "Software\\Pavo\\Example"
+name = "Path"
+type = "expandable"
+data = "#InstallDir#\\bin"
+uninstall = "keep"
+
+[[registry]]
+root = "HKLM"
+key = "Software\\Pavo\\Example"
+type = "multi-string"
+data = ["a", "#SourceDir#"]
+uninstall = "if-absent"
+
+[[registry]]
+root = "HKCU"
+key = "Software\\Pavo\\Example"
+name = "Flags"
+type = "binary"
+data = "00 ff"
+
 [preview]
 page = "finish"
 language = 1
 )"));
+    writeSeed("fuzz_project", "per_user", bytesOf("[product]\nname = \"My Tool\"\nscope = \"user\"\n\n[[files]]\n"
+                                                  "source = \"*.toml\"\n\n[[registry]]\nroot = \"HKCU\"\n"
+                                                  "key = 'Software\\My Tool'\nname = \"Count\"\ntype = \"number\"\ndata = 3\n"));
 }
 
 void put16(Bytes& b, size_t at, uint16_t v) { putU16(b.data() + at, v); }
@@ -504,6 +554,7 @@ int main(int argc, char** argv) {
 
     recordSeed(RECORD_REGISTRY_LIST, "registry", registryList());
     recordSeed(RECORD_SOFTWARE_ENTRY, "software_entry", softwareEntry());
+    recordSeed(RECORD_PRODUCT_TARGET, "product_target", productTarget());
 
     writeSeed("fuzz_language", "full", buildLanguageBlock(fullLanguage()));
     LanguageBlockSpec bare;

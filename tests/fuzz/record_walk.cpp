@@ -12,6 +12,7 @@ const uint16_t fuzzRecordTypes[] = {
     RECORD_APPEARANCE, RECORD_PANEL_IMAGES, RECORD_BACKGROUND_BITMAP, RECORD_TITLE,
     RECORD_ITEM_LIST,  RECORD_PREVIEW,      RECORD_TITLE_STYLE,       RECORD_LANGUAGE_BLOCK,
     RECORD_UNINSTALLER, RECORD_SCREEN_SIZES, RECORD_REGISTRY_LIST, RECORD_SOFTWARE_ENTRY,
+    RECORD_PRODUCT_TARGET,
 };
 const size_t fuzzRecordTypeCount = sizeof fuzzRecordTypes / sizeof *fuzzRecordTypes;
 
@@ -119,6 +120,31 @@ void walkSoftwareEntry(const Span& s) {
     }
 }
 
+// As the runtime will read it: each entry by the stated entry size, its
+// strings, and its data as its size says.
+void walkProductTarget(const Span& s) {
+    touch(s, s.begin, target::FIXED_SIZE);
+    uint32_t count = getU32(s.begin + target::VALUE_COUNT), first = getU32(s.begin + target::VALUES_OFFSET);
+    uint32_t entrySize = getU32(s.begin + target::VALUE_ENTRY_SIZE);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = s.begin + first + size_t(entrySize) * i;
+        touch(s, e, target::ENTRY_SIZE);
+        touchString(s, s.begin + getU32(e + target::KEY));
+        touchString(s, s.begin + getU32(e + target::NAME));
+        const uint8_t* data = s.begin + getU32(e + target::DATA);
+        uint32_t size = getU32(e + target::DATA_SIZE);
+        touch(s, data, size);
+        uint32_t type = getU32(e + target::TYPE);
+        if (type == VALUE_STRING || type == VALUE_EXPANDABLE) {
+            if (touchString(s, data) != data + size) __builtin_trap();
+        } else if (type == VALUE_MULTI_STRING) {
+            const uint8_t* at = data;
+            while (*at) at = touchString(s, at);
+            if (at + 1 != data + size) __builtin_trap();
+        }
+    }
+}
+
 }  // namespace
 
 void walkLanguageBlock(const uint8_t* block, size_t size) {
@@ -166,5 +192,6 @@ void walkRecord(uint16_t type, const uint8_t* record, size_t size) {
     case RECORD_SCREEN_SIZES: touch(s, record, 4 + size_t(getU32(record)) * SCREEN_SIZE_ENTRY); break;
     case RECORD_REGISTRY_LIST: walkRegistry(s); break;
     case RECORD_SOFTWARE_ENTRY: walkSoftwareEntry(s); break;
+    case RECORD_PRODUCT_TARGET: walkProductTarget(s); break;
     }
 }

@@ -33,18 +33,25 @@ std::string findRuntime(const Project& p, const BuildOptions& o) {
 
 // The runtime, refused unless it is the one this tool builds for, when the
 // marker after it would lie beyond its search, or when it holds the marker
-// itself: it takes the first it finds as the package.
-Bytes readRuntime(const std::string& runtimePath) {
+// itself: it takes the first it finds as the package. Its resources are the
+// project's.
+Bytes readRuntime(const std::string& runtimePath, const Project& p) {
     Bytes runtime = readInputFile(runtimePath, "");
     if (std::string other = programMismatch(runtime.data(), runtime.size(), RUNTIME_IDENTITY); !other.empty())
         throw ToolError(EXIT_INPUT, runtimePath + ": not the runtime this pavo builds for (" + RUNTIME_IDENTITY + " " +
                                         PROGRAM_VERSION + "): it is " + other);
+    long own = findPackageMarker(runtime.data(), runtime.size(), 0);
+    if (own >= 0)
+        throw ToolError(EXIT_INPUT, runtimePath + ": the runtime itself holds the package marker (at offset " +
+                                        std::to_string(own) + "), so it would never find its package");
+    runtime = withProjectResources(runtime, p, ProgramRole::SETUP, runtimePath);
     if (runtime.size() > SCAN_START + SCAN_LIMIT - PACKAGE_MARKER_SIZE)
-        throw ToolError(EXIT_LIMIT, runtimePath + ": the runtime is larger than 199,994 bytes; the marker after it would not be found");
+        throw ToolError(EXIT_LIMIT, runtimePath + ": the runtime is larger than 199,994 bytes with the project's resources; the marker after it "
+                                        "would not be found");
     long marker = findPackageMarker(runtime.data(), runtime.size(), 0);
     if (marker >= 0)
-        throw ToolError(EXIT_INPUT, runtimePath + ": the runtime itself holds the package marker (at offset " +
-                                        std::to_string(marker) + "), so it would never find its package");
+        throw ToolError(EXIT_INPUT, runtimePath + ": the runtime with the project's resources holds the package marker "
+                                        "(at offset " + std::to_string(marker) + "), so it would never find its package");
     return runtime;
 }
 
@@ -104,7 +111,7 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
                          : !p.output.empty() ? p.output
                                              : (fs::u8path(p.folder) / "setup.exe").string();
     std::string runtimePath = findRuntime(p, o);
-    Bytes runtime = readRuntime(runtimePath);
+    Bytes runtime = readRuntime(runtimePath, p);
     ItemPlan plan = planItems(p, o, runtimePath, result);
     std::vector<std::string> inputs = p.inputs;
     inputs.push_back(p.file);

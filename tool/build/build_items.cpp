@@ -197,6 +197,7 @@ void loadUninstaller(const Project& p, const BuildOptions& o, const std::string&
     if (std::string other = programMismatch(image.data(), image.size(), UNINSTALLER_IDENTITY); !other.empty())
         throw ToolError(EXIT_INPUT, u.place + ": " + path + ": not the uninstaller this pavo builds for (" +
                                         UNINSTALLER_IDENTITY + " " + PROGRAM_VERSION + "): it is " + other);
+    if (uninstallerResourcesChange(p)) image = withProjectResources(image, p, ProgramRole::UNINSTALLER, path);
     if (!p.signing.command.empty()) image = signedCopy(p.signing, image);
     // It finds its log where its image ends (a signature included).
     size_t imageEnd = peImageEnd(image.data(), image.size());
@@ -278,6 +279,10 @@ std::vector<PlannedItem> ruleItems(const Project& p, const FileRule& rule, DataS
                                    std::optional<int64_t> epoch) {
     if (rule.folder) return {folderItem(p, rule)};
     std::vector<GlobMatch> matches = expandGlob(p.folder, rule.pattern, rule.base, rule.place);
+    if (!rule.excludes.empty())
+        matches.erase(std::remove_if(matches.begin(), matches.end(),
+                                     [&](const GlobMatch& m) { return excludedBy(rule.excludes, p.folder, m.path); }),
+                      matches.end());
     if ((!rule.group.name.empty() || !rule.desktop.name.empty()) && matches.size() != 1)
         throw ToolError(EXIT_PROJECT, rule.place + ": a shortcut needs a source that matches exactly one file (\"" +
                                           rule.pattern + "\" matches " + std::to_string(matches.size()) + ")");

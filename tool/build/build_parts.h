@@ -46,6 +46,18 @@ struct ItemPlan {
 
 inline LogText logText(const std::string& s) { return LogText{s.data(), uint16_t(s.size())}; }
 
+// ---- setup_resources.cpp ----
+// `image` (the runtime, or the uninstaller it carries) with the project's
+// manifest, version resource and icon; ToolError naming `path` when its
+// resources cannot be rewritten.
+enum class ProgramRole { SETUP, UNINSTALLER };
+Bytes withProjectResources(const Bytes& image, const Project& p, ProgramRole role, const std::string& path);
+// Whether the uninstaller's resources change: only for a project that uses
+// one of the keys they follow (scope, architecture, registry values,
+// description, copyright, setup_icon), so that an older project's package
+// keeps its bytes.
+bool uninstallerResourcesChange(const Project& p);
+
 // ---- build_items.cpp ----
 // The uninstaller (when carried) and every item the file rules match, with
 // their data sources; warns in `result` when no uninstaller is found.

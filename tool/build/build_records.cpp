@@ -26,7 +26,7 @@ struct RecordList {
     uint8_t method;
 
     void add(uint16_t type, const Bytes& payload) {
-        int rc = checkRecord(type, payload.data(), payload.size());
+        int rc = checkAnyRecord(type, payload.data(), payload.size());
         if (rc != RECORD_OK)
             throw ToolError(EXIT_INTERNAL, "record " + hex16(type) + " failed its own check (code " +
                                                std::to_string(rc) + "); this is a fault of pavo");
@@ -187,6 +187,17 @@ void addSoftwareEntry(const Project& p, const ItemPlan& plan, RecordList& record
     records.add(RECORD_SOFTWARE_ENTRY, buildSoftwareEntry(spec));
 }
 
+// Scope, architecture and registry values; absent for a product that sets
+// none of them, so that its package is what an older tool wrote.
+void addProductTarget(const Project& p, RecordList& records) {
+    if (!p.target.written()) return;
+    ProductTargetSpec spec;
+    spec.scope = p.target.scope;
+    spec.architecture = p.target.architecture;
+    for (const RegistryValue& v : p.target.values) spec.values.push_back(v.spec);
+    records.add(RECORD_PRODUCT_TARGET, buildProductTarget(spec));
+}
+
 }  // namespace
 
 Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan) {
@@ -197,6 +208,7 @@ Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan
         for (size_t li = 0; li < p.languages.size(); ++li) addLanguageRecords(p, plan, li, records);
         if (plan.carryUninstaller) records.add(RECORD_UNINSTALLER, plan.uninstallerImage);
         addSoftwareEntry(p, plan, records);
+        addProductTarget(p, records);
         std::optional<std::pair<uint16_t, uint16_t>> preview = o.preview ? o.preview : p.preview;
         if (preview) {
             if (preview->second >= p.languages.size())

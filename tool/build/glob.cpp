@@ -133,3 +133,18 @@ std::vector<GlobMatch> expandGlob(const std::string& folder, const std::string& 
     if (out.empty()) throw ToolError(EXIT_INPUT, place + ": \"" + patternIn + "\" matches no file");
     return out;
 }
+
+bool excludedBy(const std::vector<std::string>& excludes, const std::string& folder, const std::string& file) {
+    fs::path path = fs::path(file).lexically_normal();
+    std::string name = generic(path.filename());
+    std::string below = generic(path.lexically_relative(fs::u8path(folder).lexically_normal()));
+    for (std::string pattern : excludes) {
+        std::replace(pattern.begin(), pattern.end(), '\\', '/');
+        if (pattern.compare(0, 2, "./") == 0) pattern.erase(0, 2);
+        bool matched = pattern.find('/') == std::string::npos ? globMatches(pattern, name)
+                       : fs::u8path(pattern).is_absolute() ? globMatches(pattern, generic(path))
+                                                            : globMatches(pattern, below);
+        if (matched) return true;
+    }
+    return false;
+}

@@ -38,6 +38,9 @@ encoding = "utf-8"
 # url = "https://example.com"          # "URLInfoAbout" of the software list
 # icon = "bin\\program.exe"             # below the destination; default: the uninstaller
 # default_directory = "#Program Files#\\)" + name + R"("
+# scope = "machine"                    # "user": no administrator rights; "either": elevates when it can
+# architecture = "x86"                 # "x64": a 64-bit product
+# setup_icon = "product.ico"           # the icon of setup.exe and of the uninstaller
 
 # The look: "modern" (windowed, Segoe UI, 600 x 430) or "classic".
 [appearance]

@@ -1,6 +1,8 @@
 // inspect: every record of an installer as JSON, or as indented text.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "format/byte_order.h"
 #include "format/record_checks.h"
@@ -12,6 +14,7 @@
 #include "tool/defaults/hex_text.h"
 #include "tool/inspect/inspect_parts.h"
 #include "tool/defaults/names.h"
+#include "tool/pe/program_resources.h"
 
 namespace {
 
@@ -163,6 +166,69 @@ json softwareJson(const Bytes& record) {
     return j;
 }
 
+// Scope, architecture and the registry values, as the project names them.
+json targetJson(const Bytes& record) {
+    static const char* const SCOPES[] = {"machine", "user", "either"};
+    static const char* const ROOTS[] = {"HKCR", "HKCU", "HKLM", "HKU"};
+    const uint8_t* p = record.data();
+    json j = {{"scope", SCOPES[getU32(p + target::SCOPE)]},
+              {"architecture", getU32(p + target::ARCHITECTURE) == ARCH_X64 ? "x64" : "x86"}};
+    json values = json::array();
+    uint32_t count = getU32(p + target::VALUE_COUNT), first = getU32(p + target::VALUES_OFFSET);
+    uint32_t entrySize = getU32(p + target::VALUE_ENTRY_SIZE);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = p + first + size_t(entrySize) * i;
+        uint32_t type = getU32(e + target::TYPE);
+        const uint8_t* d = p + getU32(e + target::DATA);
+        uint32_t size = getU32(e + target::DATA_SIZE);
+        json v = {{"root", ROOTS[getU32(e + target::ROOT) & 3]},
+                  {"key", utf8Text(reinterpret_cast<const char*>(p + getU32(e + target::KEY)))},
+                  {"name", utf8Text(reinterpret_cast<const char*>(p + getU32(e + target::NAME)))}};
+        static const char* const UNINSTALL[] = {"remove", "keep", "if-absent"};
+        if (type == VALUE_NUMBER) {
+            v["type"] = "number";
+            v["data"] = getU32(d);
+        } else if (type == VALUE_BINARY) {
+            v["type"] = "binary";
+            std::string hex;
+            for (uint32_t b = 0; b < size; ++b) hex += (b ? " " : "") + hexText(d[b], 2).substr(2);
+            v["data"] = hex;
+        } else if (type == VALUE_MULTI_STRING) {
+            v["type"] = "multi-string";
+            json list = json::array();
+            for (uint32_t at = 0; at + 1 < size; at += uint32_t(strlen(reinterpret_cast<const char*>(d + at))) + 1)
+                list.push_back(utf8Text(reinterpret_cast<const char*>(d + at)));
+            v["data"] = list;
+        } else {
+            v["type"] = type == VALUE_EXPANDABLE ? "expandable" : "string";
+            v["data"] = utf8Text(reinterpret_cast<const char*>(d));
+        }
+        v["uninstall"] = UNINSTALL[getU32(e + target::UNINSTALL)];
+        values.push_back(v);
+    }
+    j["registry"] = values;
+    return j;
+}
+
+// What setup.exe's own resources say: the manifest, the version resource, the icon.
+json programJson(const std::string& path, uint64_t markerOffset) {
+    Bytes head(size_t(std::min<uint64_t>(markerOffset, 16u << 20)), 0);
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    if (size_t(in.gcount()) != head.size()) return {{"error", "cannot read the runtime"}};
+    ResourceSummary s;
+    std::string why;
+    if (!summariseResources(head.data(), head.size(), s, why)) return {{"error", why}};
+    json settings = json::object(), strings = json::object();
+    for (const auto& w : s.windowsSettings) settings[w.first] = w.second;
+    for (const auto& v : s.versionStrings) strings[v.first] = v.second;
+    json j = {{"identity", s.identity}, {"executionLevel", s.executionLevel.empty() ? "(none)" : s.executionLevel},
+              {"supportedOS", s.supportedOs}, {"windowsSettings", settings}};
+    if (!s.fileVersion.empty()) j["version"] = {{"fileVersion", s.fileVersion}, {"strings", strings}};
+    j["iconSizes"] = s.iconSizes;
+    return j;
+}
+
 }  // namespace
 
 json inspectJson(const std::string& path) {
@@ -177,6 +243,7 @@ json inspectJson(const std::string& path) {
     json vols = json::array();
     for (auto& v : area.volumes()) vols.push_back({{"file", v.first}, {"dataLength", v.second}});
     j["volumes"] = vols;
+    j["program"] = programJson(path, in.markerOffset);
     j["records"] = recordsJson(in);
     addLookJson(in, j);
     json langs = json::array();
@@ -185,6 +252,7 @@ json inspectJson(const std::string& path) {
     shownCodePage = in.codePage;
     if (const RecordInfo* r = in.find(RECORD_UNINSTALLER); readable(r)) j["uninstaller"] = {{"size", r->payload.size()}};
     if (const RecordInfo* r = in.find(RECORD_SOFTWARE_ENTRY); readable(r)) j["softwareList"] = softwareJson(r->payload);
+    if (const RecordInfo* r = in.find(RECORD_PRODUCT_TARGET); readable(r)) j["target"] = targetJson(r->payload);
     if (const RecordInfo* r = in.find(RECORD_PREVIEW); r && r->payload.size() >= 4)
         j["preview"] = {{"page", pageName(uint8_t(getU16(r->payload.data())))}, {"language", getU16(r->payload.data() + 2)}};
     return j;

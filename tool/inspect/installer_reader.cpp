@@ -83,6 +83,7 @@ std::string recordTypeName(uint16_t type) {
     case RECORD_REGISTRY_LIST: return "RegistryEntryList";
     case RECORD_HEAD_CHECK: return "HeadCheck";
     case RECORD_SOFTWARE_ENTRY: return "SoftwareEntry";
+    case RECORD_PRODUCT_TARGET: return "ProductTarget";
     case END_RECORD: return "End";
     default: return "unknown";
     }
@@ -128,7 +129,7 @@ void decodePayload(RecordInfo& r, Bytes raw) {
             r.decoded = decodeBuffer(r.method, raw.data() + 5, raw.size() - 5, decodedSize, r.payload, r.error);
         }
     }
-    if (r.decoded) r.check = checkRecord(r.type, r.payload.data(), r.payload.size());
+    if (r.decoded) r.check = checkAnyRecord(r.type, r.payload.data(), r.payload.size());
 }
 
 // Walks the records from the marker to the end record and its data-area length.

@@ -29,7 +29,7 @@ toml::table parseProject(const std::string& path) {
 }
 
 // [product]: the names every language starts from; sets the installer's title.
-LanguageDefaults readProduct(TableReader& top, Project& p) {
+LanguageDefaults readProduct(const ProjectContext& c, TableReader& top, Project& p) {
     std::optional<TableReader> product = top.table("product");
     if (!product) top.fail("", "the project needs a [product] table with a name", EXIT_PROJECT);
     std::optional<std::string> productName = product->text("name");
@@ -54,6 +54,7 @@ LanguageDefaults readProduct(TableReader& top, Project& p) {
     for (unsigned char ch : productAnsi)
         if (ch < 0x20 || ch == 0x7F) product->fail("name", "a product name holds no control character");
     readSoftwareEntry(*product, p.software);
+    readProductTarget(c, *product, p);
     product->finish();
     return d;
 }
@@ -137,7 +138,7 @@ Project readProject(const std::string& path) {
     c.inputs = &p.inputs;
 
     setTextCodePage(CODE_PAGE_ANSI);
-    LanguageDefaults d = readProduct(top, p);
+    LanguageDefaults d = readProduct(c, top, p);
     readBuildTable(c, top, p);
     FileCompression files = readCompression(top, p);
     OptionChoices options = readOptions(top);
@@ -155,6 +156,8 @@ Project readProject(const std::string& path) {
         un->finish();
     }
     applyOptions(options, top, p);
+    readRegistryValues(top, p);
+    checkScope(top, p);
     readPreview(top, p);
     readSigning(c, top, p);
     top.finish();

@@ -31,6 +31,7 @@ struct FileRule {
     uint8_t method = 1;
     int level = 9;
     std::vector<int> languages;            // empty = every language
+    std::vector<std::string> excludes;     // globs left out of the match, as `pattern` is written
 };
 
 struct ImageSource {
@@ -84,6 +85,29 @@ struct SoftwareList {
 // 8 parts of 1 to 32 characters, no spaces nor \ / : * ? " < > |.
 bool validPackageId(const std::string& id);
 
+// [product]'s names for the version resource of setup.exe and of the
+// uninstaller (UTF-8, as written), and its icon file.
+struct ProgramResources {
+    std::string product, version, publisher, description, copyright;
+    std::string iconFile;                  // resolved path of an .ico, empty = the runtime's own
+    std::string place;                     // "file:line: product" for messages
+};
+
+// [[registry]]: one value the installation writes.
+struct RegistryValue {
+    std::string place;                     // "file:line: registry[0]"
+    RegistryValueSpec spec;
+};
+
+// Where and for whom the product installs ([product] scope and architecture)
+// and the registry values: the ProductTarget record, written only when one of
+// them differs from the defaults.
+struct ProductTarget {
+    uint32_t scope = SCOPE_MACHINE, architecture = ARCH_X86;
+    std::vector<RegistryValue> values;
+    bool written() const { return scope != SCOPE_MACHINE || architecture != ARCH_X86 || !values.empty(); }
+};
+
 // [signing]: the command run on the uninstaller and on setup.exe. Its words
 // are arguments as they stand ({input}, {output} and {password} replaced when
 // a whole word); it never runs through a shell.
@@ -118,6 +142,8 @@ struct Project {
     std::vector<FileRule> files;
     UninstallerPlan uninstaller;
     SoftwareList software;
+    ProgramResources resources;
+    ProductTarget target;
     SigningPlan signing;
 
     std::optional<std::pair<uint16_t, uint16_t>> preview;   // page type, language

@@ -36,6 +36,10 @@ void readFileEntry(TableReader& t, FileRule& r, uint8_t method, int level) {
     if (!source || source->empty()) t.fail("", "a file entry needs a source (a path or a glob)");
     r.pattern = *source;
     if (std::optional<std::string> base = t.text("base")) r.base = *base;
+    for (const std::string& e : t.texts("excludes").value_or(std::vector<std::string>{})) {
+        if (e.empty()) t.fail("excludes", "an exclude pattern cannot be empty");
+        r.excludes.push_back(e);
+    }
     std::string destination = ansiText(t, "destination");
     if (!destination.empty()) r.destination = containedPath(t, "destination", destination);
     r.flags = itemFlags(t);

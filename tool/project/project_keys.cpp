@@ -16,6 +16,7 @@ const std::vector<ProjectKey> KEYS = {
     {"", "remember", "object"}, {"", "appearance", "object"}, {"", "title", "object"},
     {"", "language", "array|object"}, {"", "files", "array|object"}, {"", "folders", "array|object"},
     {"", "uninstaller", "object"}, {"", "preview", "object"}, {"", "signing", "object"},
+    {"", "registry", "array|object"},
 
     {"product", "name", "string"}, {"product", "title", "string"}, {"product", "default_directory", "string"},
     {"product", "version", "string"}, {"product", "publisher", "string"}, {"product", "url", "string"},
@@ -23,6 +24,10 @@ const std::vector<ProjectKey> KEYS = {
     {"product", "package_id", "string"}, {"product", "installer_url", "string"}, {"product", "license", "string"},
     {"product", "description", "string"},
     {"product", "encoding", "string"},
+    {"product", "scope", "string"}, {"product", "architecture", "string"}, {"product", "copyright", "string"}, {"product", "setup_icon", "string"},
+
+    {"registry", "root", "string"}, {"registry", "key", "string"}, {"registry", "name", "string"},
+    {"registry", "type", "string"}, {"registry", "data", "array|integer|string"}, {"registry", "uninstall", "string"},
 
     {"build", "output", "string"}, {"build", "runtime", "string"}, {"build", "volume_size", "integer"},
 
@@ -85,7 +90,7 @@ const std::vector<ProjectKey> KEYS = {
     {"files", "set_times", "boolean"}, {"files", "run", "string"}, {"files", "run_arguments", "string"},
     {"files", "compression", "string"}, {"files", "level", "integer"}, {"files", "shortcut", "object"},
     {"files", "desktop_shortcut", "object"}, {"files", "windows_versions", "integer"},
-    {"files", "languages", "array|string"},
+    {"files", "languages", "array|string"}, {"files", "excludes", "array|string"},
     PROGRAM_SHORTCUT_KEYS("files.shortcut"),
     SHORTCUT_KEYS("files.desktop_shortcut", 0),
 

@@ -53,6 +53,13 @@ std::vector<int> languageFilter(TableReader& t, const std::vector<LanguagePlan>&
 // [product]'s software-list values: version, publisher, url, icon, no_modify, no_repair.
 void readSoftwareEntry(TableReader& product, SoftwareList& software);
 
+// ---- scope, architecture, registry values, resources (project_target.cpp) ----
+// [product] scope, architecture, and the version resource's and icon's keys.
+void readProductTarget(const ProjectContext& c, TableReader& product, Project& p);
+void readRegistryValues(TableReader& top, Project& p);
+// What a per-user installation cannot do, refused at the table that asks for it.
+void checkScope(TableReader& top, const Project& p);
+
 // ---- options and the remembered folder (project_options.cpp) ----
 // [options] as written: what it leaves unset follows from the rest of the project.
 struct OptionChoices {

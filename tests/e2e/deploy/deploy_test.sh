@@ -97,12 +97,24 @@ log=$(tr -d '\r' < "$drive_c/failed log.txt")
 grep -q '^failed: ' <<<"$log" && grep -qx 'exit code: 5' <<<"$log" || { echo "$log"; fail "the failed run's log"; }
 grep -q '^installed: ' <<<"$log" && fail "a failed run logs installed items"
 
-echo "== signed: the uninstaller before it is carried, and the setup"
+echo "== signed: the uninstaller before it is carried, and the setup, both with the project's resources"
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 2 \
   -subj "/CN=Pavo deploy test" > /dev/null 2>&1 || fail "openssl req"
 openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/signer.p12" \
   -passout pass:throwaway > /dev/null 2>&1 || fail "openssl pkcs12"
 "$pavo" new "$work/signed product" > /dev/null || fail "pavo new"
+# The project's resources in both programs, and a ProductTarget record that this
+# runtime skips: the product installs as before.
+cp "$source/runtime/resources/pavo.ico" "$work/signed product/product.ico"
+sed -i '/^\[product\]/a scope = "either"\ndescription = "Signed Product Setup"\ncopyright = "(c) Pavo deploy test"\nsetup_icon = "product.ico"' \
+  "$work/signed product/pavo.toml"
+cat >> "$work/signed product/pavo.toml" <<'TOML'
+
+[[registry]]
+root = "HKCU"
+key = 'Software\Pavo Deploy Test'
+data = '#InstallDir#'
+TOML
 cat >> "$work/signed product/pavo.toml" <<TOML
 
 [signing]
@@ -115,6 +127,11 @@ output=$(PAVO_TEST_SIGNING_PASSWORD=throwaway "$pavo" build "$work/signed produc
 grep -q throwaway <<<"$output" && fail "the build printed the password"
 osslsigncode verify -CAfile "$work/cert.pem" "$work/signed.exe" > "$work/verify.txt" 2>&1 ||
   { cat "$work/verify.txt"; fail "the signed setup does not verify"; }
+inspect=$("$pavo" inspect "$work/signed.exe") || fail "inspect of the signed setup"
+for want in 'identity: "Pavo.Setup"' 'executionLevel: "highestAvailable"' 'FileDescription "Signed Product Setup"' \
+            'LegalCopyright "(c) Pavo deploy test"' 'longPathAware "true"' 'name "ProductTarget"' 'scope: "either"'; do
+  grep -qF "$want" <<<"$inspect" || { echo "$inspect" | head -30; fail "inspect lacks $want"; }
+done
 code=$(run "\"$(winepath -w "$work/signed.exe")\" /Q /D=\"C:\\Signed Product\"")
 [ "$code" = 0 ] || fail "the signed setup exited with $code"
 [ -f "$drive_c/Signed Product/readme.txt" ] || fail "the signed setup installed nothing"

@@ -45,8 +45,24 @@ grep -qF "uninstaller: $prefix/share/pavo/uninstaller.exe" <<<"$version" || fail
 "$prefix/bin/pavo" verify "$work/setup.exe" > /dev/null || fail "the installed pavo's example does not verify"
 "$prefix/bin/pavo" inspect "$work/setup.exe" > "$work/inspect.txt"
 grep -q 'Uninstal.exe' "$work/inspect.txt" || fail "the example carries no uninstaller"
-# The runtime by the project's method: the example has bzip2 files.
-on_runtime() { cmp -n "$(wc -c < "$prefix/share/pavo/setup_$1.exe")" "$prefix/share/pavo/setup_$1.exe" "$2"; }
+# The runtime by the project's method: the example has bzip2 files. The tool
+# rewrites the resources, so the code sections are what must match.
+on_runtime() {
+  python3 - "$prefix/share/pavo/setup_$1.exe" "$2" <<'PY'
+import struct, sys
+def code(path):
+    b = open(path, 'rb').read()
+    pe = struct.unpack_from('<I', b, 0x3C)[0]
+    count, optional = struct.unpack_from('<HH', b, pe + 6)[0], struct.unpack_from('<H', b, pe + 20)[0]
+    table = pe + 24 + optional
+    for i in range(count):
+        name, _, _, size, raw = struct.unpack_from('<8sIIII', b, table + 40 * i)
+        if name.rstrip(b'\0') == b'.text':
+            return b[raw:raw + size]
+    sys.exit(2)
+sys.exit(0 if code(sys.argv[1]) == code(sys.argv[2]) else 1)
+PY
+}
 on_runtime bzip2 "$work/setup.exe" || fail "the example was not built on the bzip2 runtime"
 
 "$prefix/bin/pavo" new "$work/fresh project" > /dev/null || fail "pavo new"

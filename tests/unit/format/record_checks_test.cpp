@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <string.h>
 
 #include "format/byte_order.h"
 #include "format/records.h"
@@ -353,6 +354,79 @@ TEST(SoftwareEntry, EntriesNamesAndTexts) {
     EXPECT_EQ(RECORD_OK, checkSoftwareEntry(Bytes(4, 0).data(), 4));   // no values
 }
 
+namespace {
+
+uint32_t dataAt(const Bytes& b, size_t i) {
+    return getU32(b.data() + target::FIXED_SIZE + target::ENTRY_SIZE * i + target::DATA);
+}
+
+RegistryValueSpec registryValue(uint32_t type, Bytes data, uint32_t root = 0x80000001) {
+    RegistryValueSpec v;
+    v.root = root;
+    v.key = "Software\\Vendor\\Product";
+    v.name = "Value";
+    v.type = type;
+    v.data = data;
+    return v;
+}
+
+Bytes text(const char* s) { return Bytes(s, s + strlen(s) + 1); }
+
+}  // namespace
+
+TEST(ProductTarget, ScopeArchitectureAndValues) {
+    ProductTargetSpec spec;
+    spec.scope = SCOPE_EITHER;
+    spec.architecture = ARCH_X64;
+    spec.values = {registryValue(VALUE_STRING, text("#InstallDir#\\a.exe")),
+                   registryValue(VALUE_NUMBER, Bytes{1, 0, 0, 0}),
+                   registryValue(VALUE_BINARY, Bytes{}),
+                   registryValue(VALUE_MULTI_STRING, hexBytes("61 00 62 63 00 00"))};
+    spec.values[3].uninstall = VALUE_IF_ABSENT;
+    Bytes valid = buildProductTarget(spec);
+    constexpr size_t first = target::FIXED_SIZE, entry = target::ENTRY_SIZE;
+    const MutationCase cases[] = {
+        {"unknown scope", [](Bytes& b) { put32(b, target::SCOPE, 3); }, RECORD_BAD_VALUE},
+        {"unknown architecture", [](Bytes& b) { put32(b, target::ARCHITECTURE, 2); }, RECORD_BAD_VALUE},
+        {"count beyond the entries", [](Bytes& b) { put32(b, target::VALUE_COUNT, 1000); }, RECORD_BAD_COUNT},
+        {"entries before the fixed part", [](Bytes& b) { put32(b, target::VALUES_OFFSET, 4); }, RECORD_BAD_OFFSET},
+        {"entries outside", [](Bytes& b) { put32(b, target::VALUES_OFFSET, 0xFFFFFFF0u); }, RECORD_BAD_OFFSET},
+        {"entry size too small", [](Bytes& b) { put32(b, target::VALUE_ENTRY_SIZE, 8); }, RECORD_BAD_VALUE},
+        {"larger entries (a later tool's) are stepped over", [](Bytes& b) {
+             put32(b, target::VALUE_COUNT, 1);
+             put32(b, target::VALUE_ENTRY_SIZE, uint32_t(entry + 8));
+         }, RECORD_OK},
+        {"root not a hive", [](Bytes& b) { put32(b, first + target::ROOT, 0x80000005u); }, RECORD_BAD_VALUE},
+        {"no key", [](Bytes& b) { put32(b, first + target::KEY, 0); }, RECORD_BAD_OFFSET},
+        {"name outside", [](Bytes& b) { put32(b, first + target::NAME, uint32_t(b.size())); }, RECORD_BAD_OFFSET},
+        {"unknown type", [](Bytes& b) { put32(b, first + target::TYPE, 11); }, RECORD_BAD_VALUE},
+        {"data outside", [](Bytes& b) { put32(b, first + target::DATA_SIZE, uint32_t(b.size())); }, RECORD_BAD_OFFSET},
+        {"string without its terminator", [](Bytes& b) { put32(b, first + target::DATA_SIZE, 3); }, RECORD_BAD_STRING},
+        {"string with a NUL inside", [](Bytes& b) { b[dataAt(b, 0) + 2] = 0; }, RECORD_BAD_STRING},
+        {"number not 4 bytes", [](Bytes& b) { put32(b, first + entry + target::DATA_SIZE, 2); }, RECORD_BAD_VALUE},
+        {"multi-string with an empty string", [](Bytes& b) { b[dataAt(b, 3) + 2] = 0; }, RECORD_BAD_STRING},
+        {"multi-string without the list's NUL", [](Bytes& b) { put32(b, first + 3 * entry + target::DATA_SIZE, 5); },
+         RECORD_BAD_STRING},
+        {"unknown uninstall", [](Bytes& b) { put32(b, first + target::UNINSTALL, 3); }, RECORD_BAD_VALUE},
+        {"HKLM in a per-user installation", [](Bytes& b) {
+             put32(b, first + target::ROOT, 0x80000002u);
+         }, RECORD_BAD_VALUE},
+        {"HKLM in a machine's installation", [](Bytes& b) {
+             put32(b, target::SCOPE, SCOPE_MACHINE);
+             put32(b, first + target::ROOT, 0x80000002u);
+         }, RECORD_OK},
+        {"a shared key", [](Bytes& b) { memcpy(b.data() + getU32(b.data() + target::FIXED_SIZE + target::KEY), "Software\\Microsoft\\x", 21); },
+         RECORD_BAD_VALUE},
+    };
+    runMutations(checkProductTarget, valid, cases, sizeof cases / sizeof cases[0]);
+    ProductTargetSpec none;
+    Bytes empty = buildProductTarget(none);
+    EXPECT_EQ(target::FIXED_SIZE, empty.size());
+    EXPECT_EQ(RECORD_OK, checkProductTarget(empty.data(), empty.size()));
+    Bytes emptyList = buildProductTarget(ProductTargetSpec{SCOPE_USER, ARCH_X86, {registryValue(VALUE_MULTI_STRING, Bytes{0})}});
+    EXPECT_EQ(RECORD_OK, checkProductTarget(emptyList.data(), emptyList.size()));
+}
+
 TEST(CheckRecord, DispatchesByType) {
     struct Case { uint16_t type; int emptyPayload; };
     const Case cases[] = {
@@ -367,6 +441,10 @@ TEST(CheckRecord, DispatchesByType) {
     };
     uint8_t none = 0;
     for (const Case& c : cases) EXPECT_EQ(c.emptyPayload, checkRecord(c.type, &none, 0)) << std::hex << c.type;
+    for (const Case& c : cases) EXPECT_EQ(c.emptyPayload, checkAnyRecord(c.type, &none, 0)) << std::hex << c.type;
+    // The runtime skips the record it does not read yet; the tool checks it.
+    EXPECT_EQ(RECORD_OK, checkRecord(RECORD_PRODUCT_TARGET, &none, 0));
+    EXPECT_EQ(RECORD_TOO_SHORT, checkAnyRecord(RECORD_PRODUCT_TARGET, &none, 0));
     Bytes block = sampleLanguageBlock();
     EXPECT_EQ(RECORD_OK, checkRecord(RECORD_LANGUAGE_BLOCK, block.data(), block.size()));
 }

@@ -9,6 +9,7 @@
 
 #include "format/record_checks.h"
 #include "format/records.h"
+#include "format/uninstall_log.h"
 #include "tool/build/build.h"
 #include "tool/inspect/commands.h"
 #include "tool/platform/errors.h"
@@ -44,7 +45,7 @@ void expectAllRecordsPass(const fs::path& setup) {
     for (const RecordInfo& r : in.records) {
         if (r.type == END_RECORD) continue;
         EXPECT_TRUE(r.decoded) << recordTypeName(r.type) << ": " << r.error;
-        EXPECT_EQ(RECORD_OK, checkRecord(r.type, r.payload.data(), r.payload.size())) << recordTypeName(r.type);
+        EXPECT_EQ(RECORD_OK, checkAnyRecord(r.type, r.payload.data(), r.payload.size())) << recordTypeName(r.type);
     }
 }
 
@@ -319,7 +320,9 @@ TEST(Runtime, AMarkerInsideIsRefusedOnlyWhereTheSearchFindsIt) {
             EXPECT_NE(std::string::npos, r.err.find("package marker (at offset " + std::to_string(c.at) + ")")) << r.err;
         } else {
             ASSERT_EQ(EXIT_OK, r.code) << c.at << ": " << r.err;
-            EXPECT_EQ(rt.size(), readInstaller((dir / "setup.exe").string()).markerOffset);
+            // The package follows the runtime's image as the project's resources leave it.
+            Bytes setup = readBytes(dir / "setup.exe");
+            EXPECT_EQ(peImageEnd(setup.data(), setup.size()), readInstaller((dir / "setup.exe").string()).markerOffset);
         }
     }
 }

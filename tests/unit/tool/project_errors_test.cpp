@@ -175,6 +175,60 @@ std::vector<BadProject> badProjects() {
          "ini_key = \"a=b\"\n", EXIT_PROJECT, {"bad.toml:6", "remember.ini_key", "'='"}},
         {"missing runtime", "[product]\nname = \"P\"\n[build]\nruntime = \"no-runtime.exe\"\n", EXIT_INPUT,
          {"bad.toml:4", "build.runtime", "not found"}},
+        // Scope, architecture and registry values.
+        {"unknown scope", "[product]\nname = \"P\"\nscope = \"everyone\"\n", EXIT_PROJECT,
+         {"bad.toml:3", "product.scope", "machine"}},
+        {"unknown architecture", "[product]\nname = \"P\"\narchitecture = \"arm64\"\n", EXIT_PROJECT,
+         {"bad.toml:3", "product.architecture", "x64"}},
+        {"per-user install into the system folder", "[product]\nname = \"P\"\nscope = \"user\"\n[[files]]\n"
+         "source = \"a.txt\"\nkind = \"windows\"\n", EXIT_PROJECT, {"bad.toml:4", "files[0]", "scope \"user\"", "windows"}},
+        {"per-user font", "[product]\nname = \"P\"\nscope = \"either\"\n[[files]]\nsource = \"a.txt\"\nkind = \"fonts\"\n",
+         EXIT_PROJECT, {"bad.toml:4", "files[0]", "scope \"either\"", "fonts"}},
+        {"per-user shared-library count", "[product]\nname = \"P\"\nscope = \"user\"\n[[files]]\nsource = \"a.txt\"\n"
+         "kind = \"custom\"\nfolder = \"#installdir#\\\\lib\"\nflags = [\"shared\"]\n", EXIT_PROJECT,
+         {"bad.toml:4", "files[0]", "shared libraries"}},
+        {"per-user custom folder of the machine", "[product]\nname = \"P\"\nscope = \"user\"\n[[files]]\n"
+         "source = \"a.txt\"\nkind = \"custom\"\nfolder = \"#CommonFiles#\\\\x\"\n", EXIT_PROJECT,
+         {"bad.toml:4", "files[0]", "#CommonFiles#"}},
+        {"per-user custom folder on a drive", "[product]\nname = \"P\"\nscope = \"user\"\n[[files]]\n"
+         "source = \"a.txt\"\nkind = \"custom\"\nfolder = \"C:\\\\Tools\"\n", EXIT_PROJECT,
+         {"bad.toml:4", "files[0]", "C:\\Tools", "#InstallDir#"}},
+        {"per-user registry value in HKLM", "[product]\nname = \"P\"\nscope = \"user\"\n[[registry]]\nroot = \"HKLM\"\n"
+         "key = \"Software\\\\P\"\ndata = \"x\"\n", EXIT_PROJECT, {"bad.toml:4", "registry[0]", "HKLM"}},
+        {"per-user remembered folder in HKLM", "[product]\nname = \"P\"\nscope = \"user\"\n[remember]\n"
+         "registry_root = \"HKLM\"\nregistry_key = \"Software\\\\P\"\n", EXIT_PROJECT,
+         {"bad.toml:5", "remember.registry_root", "machine's registry"}},
+        {"per-user removal in HKLM", "[product]\nname = \"P\"\nscope = \"user\"\n[uninstaller]\n"
+         "remove_registry = [{ root = \"HKLM\", key = \"Software\\\\P\" }]\n", EXIT_PROJECT,
+         {"bad.toml:4", "uninstaller", "HKLM"}},
+        {"registry value without a root", "[product]\nname = \"P\"\n[[registry]]\nkey = \"Software\\\\P\"\ndata = \"x\"\n",
+         EXIT_PROJECT, {"bad.toml:3", "registry[0]", "needs a root"}},
+        {"registry value in a shared key", "[product]\nname = \"P\"\n[[registry]]\nroot = \"HKCU\"\n"
+         "key = \"Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run\"\ndata = \"x\"\n", EXIT_PROJECT,
+         {"bad.toml:5", "registry[0].key", "shared", "never writes"}},
+        {"unknown registry type", "[product]\nname = \"P\"\n[[registry]]\nroot = \"HKCU\"\nkey = \"Software\\\\P\"\n"
+         "type = \"dword\"\ndata = 1\n", EXIT_PROJECT, {"bad.toml:6", "registry[0].type", "number"}},
+        {"number beyond 32 bits", "[product]\nname = \"P\"\n[[registry]]\nroot = \"HKCU\"\nkey = \"Software\\\\P\"\n"
+         "type = \"number\"\ndata = 4294967296\n", EXIT_PROJECT, {"bad.toml:7", "registry[0].data", "4294967295"}},
+        {"number as a string", "[product]\nname = \"P\"\n[[registry]]\nroot = \"HKCU\"\nkey = \"Software\\\\P\"\n"
+         "type = \"number\"\ndata = \"1\"\n", EXIT_PROJECT, {"bad.toml:7", "registry[0].data", "integer"}},
+        {"binary that is no hex", "[product]\nname = \"P\"\n[[registry]]\nroot = \"HKCU\"\nkey = \"Software\\\\P\"\n"
+         "type = \"binary\"\ndata = \"0g\"\n", EXIT_PROJECT, {"bad.toml:7", "registry[0].data", "hexadecimal"}},
+        {"binary of an odd length", "[product]\nname = \"P\"\n[[registry]]\nroot = \"HKCU\"\nkey = \"Software\\\\P\"\n"
+         "type = \"binary\"\ndata = \"012\"\n", EXIT_PROJECT, {"bad.toml:7", "registry[0].data", "pairs"}},
+        {"multi-string not an array", "[product]\nname = \"P\"\n[[registry]]\nroot = \"HKCU\"\nkey = \"Software\\\\P\"\n"
+         "type = \"multi-string\"\ndata = \"a\"\n", EXIT_PROJECT, {"bad.toml:7", "registry[0].data", "array of strings"}},
+        {"multi-string with an empty string", "[product]\nname = \"P\"\n[[registry]]\nroot = \"HKCU\"\n"
+         "key = \"Software\\\\P\"\ntype = \"multi-string\"\ndata = [\"a\", \"\"]\n", EXIT_PROJECT,
+         {"bad.toml:7", "registry[0].data", "empty string"}},
+        {"unknown path variable", "[product]\nname = \"P\"\n[[registry]]\nroot = \"HKCU\"\nkey = \"Software\\\\P\"\n"
+         "data = \"#Destination#\\\\a.exe\"\n", EXIT_PROJECT, {"bad.toml:6", "registry[0].data", "#Destination#"}},
+        {"registry value without data", "[product]\nname = \"P\"\n[[registry]]\nroot = \"HKCU\"\nkey = \"Software\\\\P\"\n",
+         EXIT_PROJECT, {"bad.toml:3", "registry[0]", "needs data"}},
+        {"unknown uninstall choice", "[product]\nname = \"P\"\n[[registry]]\nroot = \"HKCU\"\nkey = \"Software\\\\P\"\n"
+         "data = \"x\"\nuninstall = \"never\"\n", EXIT_PROJECT, {"bad.toml:7", "registry[0].uninstall", "if-absent"}},
+        {"excludes leave no file for a shortcut", "[product]\nname = \"P\"\n[[files]]\nsource = \"*.txt\"\n"
+         "excludes = [\"*.txt\"]\nshortcut = { name = \"S\" }\n", EXIT_PROJECT, {"files[0]", "exactly one file"}},
     };
 }
 

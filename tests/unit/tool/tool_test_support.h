@@ -81,6 +81,10 @@ inline Bytes peWithResource(uint32_t type, uint32_t id, const Bytes& data, size_
     putU16(pe.data() + 0x56, 0x0102);         // an executable for 32-bit machines
     size_t opt = 0x58;
     putU16(pe.data() + opt, 0x10B);
+    putU32(pe.data() + opt + 32, 0x1000);     // section alignment
+    putU32(pe.data() + opt + 36, 0x200);      // file alignment
+    putU32(pe.data() + opt + 56, uint32_t(rsrcRva + ((rsrc.size() + 0xFFF) & ~size_t(0xFFF))));   // image size
+    putU32(pe.data() + opt + 60, rsrcRaw);    // headers
     putU16(pe.data() + opt + 68, 2);          // Windows GUI
     putU32(pe.data() + opt + 92, 16);         // data directories
     putU32(pe.data() + opt + 96 + 16, rsrcRva);   // resource directory
