@@ -9,12 +9,12 @@
 #include "runtime/base/buffers.h"
 #include "runtime/base/file_ops_win.h"
 #include "runtime/package/language.h"
+#include "runtime/package/stream_decoder.h"
 #include "runtime/package/stream_decoder_win.h"
 #include "runtime/state/installer_state_win.h"
 #include "runtime/package/own_state.h"
 #include "runtime/text/message_box_win.h"
 
-#include <zlib.h>
 
 bool locatePackage(HANDLE file) {
     if (seekTo(file, SCAN_START) == INVALID_SET_FILE_POINTER) return false;
@@ -240,11 +240,11 @@ int checkHead(HANDLE file, uint32_t fileSize, uint32_t* end) {
     if (at > fileSize || left > fileSize - at) return HEAD_CHECK_DAMAGED;
     *end = at + left;
     // The marker search's buffer is free now and large enough for big steps.
-    uLong sum = adler32(0, nullptr, 0);
+    uint32_t sum = 1;
     while (left > 0) {
         uint32_t n = left < SCAN_LIMIT ? left : SCAN_LIMIT;
         if (readExact(file, ownPackage().markerSearchBuffer, n) != 0) return HEAD_CHECK_DAMAGED;
-        sum = adler32(sum, ownPackage().markerSearchBuffer, n);
+        sum = updateAdler32(sum, ownPackage().markerSearchBuffer, n);
         left -= n;
     }
     return sum == getU32(raw + head_check::SUM) ? HEAD_CHECK_PRESENT : HEAD_CHECK_DAMAGED;

@@ -2,11 +2,18 @@
 #include "runtime/package/stream_decoder.h"
 
 #include <stdlib.h>
-#include <zlib.h>
+#include <string.h>
 
-// Each runtime compiles in its own method's decoder only, beside inflate, which
-// every package needs (runtime/CMakeLists.txt); a stream of a method left out
-// is damage. By default all of them.
+// Each runtime compiles in its own method's decoder only (runtime/CMakeLists.txt);
+// a stream of a method left out is damage. Without inflate, zlib streams of
+// stored blocks (files that do not compress) are still read, by a copy loop.
+// By default all of them.
+#ifndef PAVO_DECODE_ZLIB
+#define PAVO_DECODE_ZLIB 1
+#endif
+#if PAVO_DECODE_ZLIB
+#include <zlib.h>
+#endif
 #ifndef PAVO_DECODE_BZIP2
 #define PAVO_DECODE_BZIP2 1
 #endif
@@ -36,11 +43,73 @@ void releaseWith(const StreamIo& io, void* block) {
 
 // The decoders' own allocations go through the same hook; both libraries pass
 // the StreamIo as their opaque pointer.
+#if PAVO_DECODE_ZLIB
 voidpf zlibAllocate(voidpf opaque, uInt items, uInt size) {
     if (size && items > 0xFFFFFFFFu / size) return Z_NULL;
     return allocateWith(*static_cast<const StreamIo*>(opaque), size_t(items) * size);
 }
 void zlibRelease(voidpf opaque, voidpf block) { releaseWith(*static_cast<const StreamIo*>(opaque), block); }
+#else
+// A zlib stream as the tool writes a file it stores: the two-byte header, blocks
+// of a header byte (BTYPE 00), LEN, its complement and LEN bytes, the last one
+// marked final, then the Adler-32. Any other block type is damage here.
+struct StoredZlib {
+    uint8_t* in;
+    uint8_t* out;
+    uint32_t inLeft, outLeft;
+    uint32_t blockLeft;  // data bytes of the block at hand
+    uint8_t field[5];    // the header, a block header or the trailer, as it comes in
+    uint8_t fill, need;  // bytes in field, bytes it takes (0 while copying data)
+    bool final, end;
+    uint32_t adler;
+};
+
+void storedStart(StoredZlib& z) {
+    z = StoredZlib();
+    z.need = 2;
+    z.adler = 1;
+}
+
+// False for damage; sets z.end once the trailer matched.
+bool storedStep(StoredZlib& z) {
+    while (!z.end) {
+        if (z.need == 0) {
+            uint32_t n = z.blockLeft;
+            if (n > z.inLeft) n = z.inLeft;
+            if (n > z.outLeft) n = z.outLeft;
+            memcpy(z.out, z.in, n);
+            z.adler = updateAdler32(z.adler, z.in, n);
+            z.in += n, z.out += n;
+            z.inLeft -= n, z.outLeft -= n, z.blockLeft -= n;
+            if (z.blockLeft) return true;
+            z.need = z.final ? 4 : 5;
+            z.fill = 0;
+            continue;
+        }
+        if (z.inLeft == 0) return true;
+        z.field[z.fill++] = *z.in++;
+        --z.inLeft;
+        if (z.fill < z.need) continue;
+        const uint8_t* f = z.field;
+        if (z.need == 2) {
+            // CM 8, no preset dictionary, header check.
+            if ((f[0] & 15) != 8 || (f[1] & 32) || (f[0] * 256u + f[1]) % 31) return false;
+        } else if (z.need == 5) {
+            if (f[0] & 6) return false;
+            z.final = f[0] & 1;
+            z.blockLeft = f[1] | f[2] << 8;
+            if ((z.blockLeft ^ (f[3] | f[4] << 8)) != 0xFFFF) return false;
+        } else {
+            if ((uint32_t(f[0]) << 24 | f[1] << 16 | f[2] << 8 | f[3]) != z.adler) return false;
+            z.end = true;
+            return true;
+        }
+        z.need = z.need == 2 ? 5 : 0;
+        z.fill = 0;
+    }
+    return true;
+}
+#endif
 #if PAVO_DECODE_BZIP2
 void* bzipAllocate(void* opaque, int items, int size) {
     if (items < 0 || size < 0 || (size && unsigned(items) > 0xFFFFFFFFu / unsigned(size))) return nullptr;
@@ -66,7 +135,11 @@ constexpr uint32_t LZMA_DICTIONARY_MAX = 64u << 20;
 // One decoder behind a common face, so both operations share the chunk loop.
 struct Decoder {
     uint8_t method;
+#if PAVO_DECODE_ZLIB
     z_stream zlib;
+#else
+    StoredZlib zlib;
+#endif
 #if PAVO_DECODE_BZIP2
     bz_stream bzip;
 #endif
@@ -82,6 +155,10 @@ struct Decoder {
 
 int startDecoder(Decoder& d, const StreamIo& io) {
     if (d.method == STREAM_ZLIB) {
+#if !PAVO_DECODE_ZLIB
+        storedStart(d.zlib);
+        return STREAM_OK;
+#else
         d.zlib = z_stream();
         d.zlib.zalloc = zlibAllocate;
         d.zlib.zfree = zlibRelease;
@@ -89,6 +166,7 @@ int startDecoder(Decoder& d, const StreamIo& io) {
         int r = inflateInit_(&d.zlib, "1.1.3", int(sizeof(z_stream)));
         if (r == Z_OK) return STREAM_OK;
         return r == Z_MEM_ERROR ? STREAM_NO_MEMORY : STREAM_BAD_DATA;
+#endif
     }
 #if PAVO_DECODE_LZMA
     if (d.method == STREAM_LZMA) {
@@ -122,7 +200,11 @@ int startDecoder(Decoder& d, const StreamIo& io) {
 }
 
 bool endDecoder(Decoder& d) {
+#if PAVO_DECODE_ZLIB
     if (d.method == STREAM_ZLIB) return inflateEnd(&d.zlib) == Z_OK;
+#else
+    if (d.method == STREAM_ZLIB) return true;
+#endif
 #if PAVO_DECODE_LZMA
     if (d.method == STREAM_LZMA) {
         LzmaDec_Free(&d.lzma, &d.lzmaAllocator.base);
@@ -139,7 +221,11 @@ bool endDecoder(Decoder& d) {
 // Only a method this runtime decodes gets past startStream, so the accessors
 // need no case for the others.
 void setInput(Decoder& d, uint8_t* data, uint32_t n) {
+#if PAVO_DECODE_ZLIB
     if (d.method == STREAM_ZLIB) { d.zlib.next_in = data; d.zlib.avail_in = n; }
+#else
+    if (d.method == STREAM_ZLIB) { d.zlib.in = data; d.zlib.inLeft = n; }
+#endif
 #if PAVO_DECODE_LZMA
     else if (d.method == STREAM_LZMA) { d.lzmaIn = data; d.lzmaInLeft = n; }
 #endif
@@ -148,7 +234,11 @@ void setInput(Decoder& d, uint8_t* data, uint32_t n) {
 #endif
 }
 void setOutput(Decoder& d, uint8_t* data, uint32_t n) {
+#if PAVO_DECODE_ZLIB
     if (d.method == STREAM_ZLIB) { d.zlib.next_out = data; d.zlib.avail_out = n; }
+#else
+    if (d.method == STREAM_ZLIB) { d.zlib.out = data; d.zlib.outLeft = n; }
+#endif
 #if PAVO_DECODE_LZMA
     else if (d.method == STREAM_LZMA) { d.lzmaOut = data; d.lzmaOutLeft = n; }
 #endif
@@ -163,7 +253,11 @@ uint32_t inputLeft(const Decoder& d) {
 #if PAVO_DECODE_BZIP2
     if (d.method == STREAM_BZIP2) return d.bzip.avail_in;
 #endif
+#if PAVO_DECODE_ZLIB
     return d.zlib.avail_in;
+#else
+    return d.zlib.inLeft;
+#endif
 }
 uint32_t outputLeft(const Decoder& d) {
 #if PAVO_DECODE_LZMA
@@ -172,7 +266,11 @@ uint32_t outputLeft(const Decoder& d) {
 #if PAVO_DECODE_BZIP2
     if (d.method == STREAM_BZIP2) return d.bzip.avail_out;
 #endif
+#if PAVO_DECODE_ZLIB
     return d.zlib.avail_out;
+#else
+    return d.zlib.outLeft;
+#endif
 }
 
 bool decodes(uint8_t method) {
@@ -214,10 +312,15 @@ Step decodeStep(Decoder& d) {
     int r;
     bool end, ok;
     if (d.method == STREAM_ZLIB) {
+#if PAVO_DECODE_ZLIB
         r = inflate(&d.zlib, Z_NO_FLUSH);
         end = r == Z_STREAM_END;
         ok = r == Z_OK;
         if (r == Z_BUF_ERROR && inBefore == 0) return STEP_NOTHING_PENDING;
+#else
+        ok = storedStep(d.zlib);
+        end = ok && d.zlib.end;
+#endif
 #if PAVO_DECODE_LZMA
     } else if (d.method == STREAM_LZMA) {
         end = lzmaStep(d, ok);
@@ -311,6 +414,23 @@ int decodeStream(const StreamIo& io, uint32_t streamLength, uint8_t* destination
 }
 
 }  // namespace
+
+uint32_t updateAdler32(uint32_t adler, const uint8_t* data, uint32_t n) {
+#if PAVO_DECODE_ZLIB
+    return uint32_t(adler32(adler, data, n));
+#else
+    // Sums reduced every 5552 bytes, the most that cannot overflow 32 bits.
+    uint32_t a = adler & 0xFFFF, b = adler >> 16;
+    while (n) {
+        uint32_t run = n < 5552 ? n : 5552;
+        n -= run;
+        while (run--) b += a += *data++;
+        a %= 65521;
+        b %= 65521;
+    }
+    return b << 16 | a;
+#endif
+}
 
 int decodeStreamTo(const StreamIo& io, uint32_t streamLength, uint32_t* byteCount, uint32_t* checksum) {
     if (byteCount) *byteCount = 0;

@@ -34,6 +34,10 @@ struct StreamIo {
     void (*release)(void* block);
 };
 
+// Adler-32 as zlib computes it (start with 1), for the head check and the
+// stored-block reader of the runtimes without inflate.
+uint32_t updateAdler32(uint32_t adler, const uint8_t* data, uint32_t n);
+
 // Decodes a stream of streamLength bytes (0: io.length() is the bound) through
 // io.write. byteCount and checksum, when given, start at 0 and cover exactly the
 // bytes handed to io.write successfully.

@@ -19,16 +19,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string findRuntime(const Project& p, const BuildOptions& o) {
-    // Checked whatever runtime is given: no runtime installs such a package.
-    std::string method = projectRuntimeMethod(p);
+// The runtime given by option, project or environment; empty when pavo picks its own.
+std::string givenRuntime(const Project& p, const BuildOptions& o) {
     if (!o.runtime.empty()) return o.runtime;
     if (!p.runtime.empty()) return p.runtime;
     if (const char* env = std::getenv("PAVO_RUNTIME"); env && *env) return env;
+    return "";
+}
+
+std::string findOwnRuntime(const BuildOptions& o, const std::string& method) {
     std::string own = ownRuntime(o.toolDirectory, method);
     if (!own.empty()) return own;
     throw ToolError(EXIT_INPUT, "no runtime: give --runtime, [build] runtime or $PAVO_RUNTIME, or install pavo with its "
                                 "runtimes (share/pavo/setup_" + method + ".exe beside its bin folder)");
+}
+
+// The runtime of the methods a package's streams use: the method's own when
+// there is one (or none but stored streams: the project's), else the mixed one.
+std::string runtimeOfMethods(unsigned used, uint8_t projectMethod) {
+    static const char* const names[] = {"zlib", "zlib", "bzip2", "lzma"};
+    if (used == 0) return names[projectMethod & 3];
+    if (used & (used - 1)) return "mixed";
+    for (uint8_t m = STREAM_ZLIB; m <= STREAM_LZMA; ++m)
+        if (used == 1u << m) return names[m];
+    return "mixed";
 }
 
 // The runtime, refused unless it is the one this tool builds for, when the
@@ -72,20 +86,15 @@ void checkOutputsSpareInputs(const std::string& output, const std::vector<std::s
 }  // namespace
 
 const std::vector<std::string>& runtimeMethods() {
-    static const std::vector<std::string> methods{"zlib", "bzip2", "lzma"};
+    static const std::vector<std::string> methods{"zlib", "bzip2", "lzma", "mixed"};
     return methods;
 }
 
 std::string projectRuntimeMethod(const Project& p) {
-    bool bzip2 = p.recordMethod == STREAM_BZIP2, lzma = false;
-    for (const FileRule& r : p.files) {
-        bzip2 = bzip2 || r.method == STREAM_BZIP2;
-        lzma = lzma || r.method == STREAM_LZMA;
-    }
-    if (bzip2 && lzma)
-        throw ToolError(EXIT_INPUT, p.file + ": files compressed with both bzip2 and lzma: no runtime decodes both "
-                                             "(each decodes its own method and zlib)");
-    return lzma ? "lzma" : bzip2 ? "bzip2" : "zlib";
+    unsigned used = 1u << p.method;
+    if (p.recordMethod) used |= 1u << p.recordMethod;
+    for (const FileRule& r : p.files) used |= 1u << r.method;
+    return runtimeOfMethods(used, p.method);
 }
 
 std::string ownRuntime(const std::string& toolDirectory, const std::string& method) {
@@ -110,7 +119,10 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     std::string output = !o.output.empty() ? o.output
                          : !p.output.empty() ? p.output
                                              : (fs::u8path(p.folder) / "setup.exe").string();
-    std::string runtimePath = findRuntime(p, o);
+    // Until the streams are made, the runtime of every method the project asks
+    // for; stored streams may leave fewer to decode.
+    std::string given = givenRuntime(p, o);
+    std::string runtimePath = !given.empty() ? given : findOwnRuntime(o, projectRuntimeMethod(p));
     Bytes runtime = readRuntime(runtimePath, p);
     ItemPlan plan = planItems(p, o, runtimePath, result);
     std::vector<std::string> inputs = p.inputs;
@@ -134,7 +146,16 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     SpillFile data(output);
     std::vector<CompressedData> packed = compressAll(plan.sources.list(), co, data);
     result.threads = threads;
-    for (const CompressedData& c : packed) result.storedFiles += c.stored;
+    unsigned used = p.recordMethod ? 1u << p.recordMethod : 0;
+    for (size_t i = 0; i < packed.size(); ++i) {
+        result.storedFiles += packed[i].stored;
+        if (!packed[i].stored) used |= 1u << plan.sources.list()[i].method;
+    }
+    if (given.empty()) {
+        std::string own = findOwnRuntime(o, runtimeOfMethods(used, p.method));
+        if (own != runtimePath) runtime = readRuntime(runtimePath = own, p);
+    }
+    result.runtime = runtimePath;
     uint64_t dataLength = placeStreams(plan, packed);
 
     Bytes records = buildRecords(p, o, plan);

@@ -30,16 +30,18 @@ struct BuildResult {
     size_t storedFiles = 0;           // streams stored as they are: they did not compress
     std::string uninstaller;          // the uninstaller carried, empty = none
     std::vector<std::string> warnings;
+    std::string runtime;              // the runtime the installer carries
 };
 
 BuildResult buildInstaller(const Project& project, const BuildOptions& options);
 
-// One runtime per method, each decoding its own and zlib (setup_zlib.exe ...):
-// the method names, in the order --version lists them.
+// One runtime per method (setup_zlib.exe ...), and the mixed one that decodes
+// all three: the names, in the order --version lists them. The bzip2 and LZMA
+// runtimes read zlib streams of stored blocks only.
 const std::vector<std::string>& runtimeMethods();
-// The method whose runtime a project takes: the strongest any file or the
-// records use (bzip2 over zlib). Throws ToolError for methods no runtime
-// decodes together.
+// The runtime a project takes before its streams are made: its method's when
+// the files, the records and the uninstaller's data use one method, else
+// "mixed". A build takes the one of the streams it made (stored ones need none).
 std::string projectRuntimeMethod(const Project& project);
 
 // The runtime of a method pavo was built with: setup_METHOD.exe beside the

@@ -216,7 +216,7 @@ void planUninstallerItems(const Project& p, ItemPlan& plan) {
     if (!plan.carryUninstaller) return;
     for (size_t li = 0; li < p.languages.size(); ++li) {
         PlannedItem& item = plan.uninstallerItems[li];
-        item.source = plan.sources.bytes(uninstallerData(p.languages[li].uninstallerTexts, u.fileName), STREAM_ZLIB);
+        item.source = plan.sources.bytes(uninstallerData(p.languages[li].uninstallerTexts, u.fileName), p.method);
         item.place = u.place;
         item.desc.status = UNINSTALLER_ITEM;
         item.desc.flags = ITEM_WINDOWS_VERSIONS;

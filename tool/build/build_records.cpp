@@ -13,6 +13,7 @@
 #include "tool/platform/errors.h"
 #include "tool/defaults/hex_text.h"
 #include "tool/build/images.h"
+#include "tool/compress/lzma_stream.h"
 #include "tool/defaults/names.h"
 
 namespace {
@@ -31,7 +32,15 @@ struct RecordList {
             throw ToolError(EXIT_INTERNAL, "record " + hex16(type) + " failed its own check (code " +
                                                std::to_string(rc) + "); this is a fault of pavo");
         // Tiny records are stored: a stream would only make them larger.
-        appendBytes(bytes, encodeRecord(type, payload, payload.size() < 64 ? 0 : method));
+        uint8_t m = payload.size() < 64 ? 0 : method;
+        if (m != STREAM_LZMA) {
+            appendBytes(bytes, encodeRecord(type, payload, m));
+            return;
+        }
+        Bytes body;
+        appendU32(body, uint32_t(payload.size()));
+        appendBytes(body, lzmaStream(payload.data(), payload.size(), 9));
+        appendBytes(bytes, encodeRawRecord(type, RECORD_FLAG_COMPRESSED, uint32_t(body.size()), body));
     }
 };
 

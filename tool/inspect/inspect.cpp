@@ -101,7 +101,7 @@ json recordsJson(const Installer& in) {
         json rj{{"offset", r.offset}, {"type", hex16(r.type)}, {"name", recordTypeName(r.type)},
                 {"flags", r.flags}, {"storedSize", r.storedSize}};
         if (r.type != END_RECORD) {
-            rj["compression"] = r.method == STREAM_ZLIB ? "zlib" : r.method == STREAM_BZIP2 ? "bzip2" : "none";
+            rj["compression"] = r.method == STREAM_ZLIB ? "zlib" : r.method == STREAM_BZIP2 ? "bzip2" : r.method == STREAM_LZMA ? "lzma" : "none";
             rj["decodedSize"] = r.payload.size();
             rj["check"] = !r.decoded ? r.error : recordCheckName(r.check);
         }

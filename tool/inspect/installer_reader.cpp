@@ -62,6 +62,22 @@ bool decodeBuffer(uint8_t method, const uint8_t* in, size_t n, uint32_t decodedS
         if (rc != BZ_STREAM_END || out.size() != decodedSize) { error = "bzip2 data error or size mismatch"; return false; }
         return true;
     }
+    if (method == STREAM_LZMA) {
+        size_t at = 0;
+        auto read = [&](uint8_t* buffer, size_t count, std::string&) {
+            std::copy(in + at, in + at + count, buffer);
+            at += count;
+            return true;
+        };
+        bool over = false;
+        auto sink = [&](const uint8_t* p, size_t count) {
+            if (out.size() + count > decodedSize) over = true;
+            else out.insert(out.end(), p, p + count);
+        };
+        if (!decodeLzmaStream(read, n, sink, error)) return false;
+        if (over || out.size() != decodedSize) { error = "lzma size mismatch"; return false; }
+        return true;
+    }
     error = "unknown stream method " + std::to_string(method);
     return false;
 }

@@ -81,7 +81,9 @@ FileCompression readCompression(TableReader& top, Project& p) {
     if (!comp) return f;
     f.method = uint8_t(comp->choice("method", {"zlib", "bzip2", "lzma"}).value_or(0) + 1);
     f.level = int(comp->integer("level", 1, 9).value_or(9));
-    p.recordMethod = uint8_t(comp->choice("records", {"none", "zlib", "bzip2"}).value_or(1));
+    p.method = f.method;
+    // Records follow the files, so that a bzip2 or LZMA runtime needs no inflate.
+    p.recordMethod = uint8_t(comp->choice("records", {"none", "zlib", "bzip2", "lzma"}).value_or(f.method));
     p.blockSize = size_t(comp->integer("block_size", 65536, 64ll << 20).value_or(int64_t(p.blockSize)));
     comp->finish();
     return f;

@@ -147,6 +147,7 @@ struct Project {
     SigningPlan signing;
 
     std::optional<std::pair<uint16_t, uint16_t>> preview;   // page type, language
+    uint8_t method = 1;                    // [compression] method: the uninstaller's data, and the records by default
     uint8_t recordMethod = 1;              // 0 = records stored
     size_t blockSize = 1 << 20;            // bytes per parallel zlib block
 };

@@ -15,6 +15,7 @@ expected="bin/pavo.exe
 share/pavo/pavo-project.schema.json
 share/pavo/setup_bzip2.exe
 share/pavo/setup_lzma.exe
+share/pavo/setup_mixed.exe
 share/pavo/setup_zlib.exe
 share/pavo/uninstaller.exe"
 if [ "$listed" != "$expected" ]; then echo "$listed"; echo "FAIL: the zip's layout"; exit 1; fi

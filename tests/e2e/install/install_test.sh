@@ -20,10 +20,11 @@ expected="bin/pavo
 share/pavo/pavo-project.schema.json
 share/pavo/setup_bzip2.exe
 share/pavo/setup_lzma.exe
+share/pavo/setup_mixed.exe
 share/pavo/setup_zlib.exe
 share/pavo/uninstaller.exe"
 [ "$(layout "$prefix" | grep -v '^share/doc/')" = "$expected" ] || { layout "$prefix"; fail "installed layout"; }
-for method in zlib bzip2 lzma; do
+for method in zlib bzip2 lzma mixed; do
   cmp "$prefix/share/pavo/setup_$method.exe" "$programs/setup_$method.exe" || fail "installed $method runtime differs"
 done
 
@@ -31,7 +32,7 @@ done
 version=$("$prefix/bin/pavo" --version)
 echo "$version"
 grep -q "^pavo [0-9]" <<<"$version" || fail "--version names no version"
-for method in zlib bzip2 lzma; do
+for method in zlib bzip2 lzma mixed; do
   grep -qF "runtime ($method): $prefix/share/pavo/setup_$method.exe ($(wc -c < "$prefix/share/pavo/setup_$method.exe") bytes)" <<<"$version" ||
     fail "--version names another $method runtime or no size"
 done
@@ -45,7 +46,8 @@ grep -qF "uninstaller: $prefix/share/pavo/uninstaller.exe" <<<"$version" || fail
 "$prefix/bin/pavo" verify "$work/setup.exe" > /dev/null || fail "the installed pavo's example does not verify"
 "$prefix/bin/pavo" inspect "$work/setup.exe" > "$work/inspect.txt"
 grep -q 'Uninstal.exe' "$work/inspect.txt" || fail "the example carries no uninstaller"
-# The runtime by the project's method: the example has bzip2 files. The tool
+# The runtime by the methods of the streams: the example has zlib and bzip2
+# files. The tool
 # rewrites the resources, so the code sections are what must match.
 on_runtime() {
   python3 - "$prefix/share/pavo/setup_$1.exe" "$2" <<'PY'
@@ -63,7 +65,7 @@ def code(path):
 sys.exit(0 if code(sys.argv[1]) == code(sys.argv[2]) else 1)
 PY
 }
-on_runtime bzip2 "$work/setup.exe" || fail "the example was not built on the bzip2 runtime"
+on_runtime mixed "$work/setup.exe" || fail "the example was not built on the mixed runtime"
 
 "$prefix/bin/pavo" new "$work/fresh project" > /dev/null || fail "pavo new"
 head -1 "$work/fresh project/pavo.toml" | grep -qxF "#:schema $prefix/share/pavo/pavo-project.schema.json" ||

@@ -18,7 +18,7 @@ namespace {
 
 const char DESTINATION[] = "C:\\Pavo Method Test";
 
-std::vector<std::string> fixtureFiles() {
+std::vector<std::string> fixtureFiles(bool withPicture = false) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
     std::string sources = hostToWine(METHOD_SOURCE_DIR "/runtime/package");
@@ -28,6 +28,10 @@ std::vector<std::string> fixtureFiles() {
     while (FindNextFileA(h, &found));
     FindClose(h);
     names.push_back(hostToWine(METHOD_SOURCE_DIR "/runtime/resources/pavo.ico"));
+    if (withPicture) {
+        names.pop_back();
+        names.push_back(hostToWine(METHOD_SOURCE_DIR "/docs/screenshots/windowed-01-welcome.png"));
+    }
     return names;
 }
 
@@ -49,9 +53,28 @@ TEST(MethodRuntime, AnLzmaProductInstallsWholeWithTheLzmaRuntime) {
     removeTree(DESTINATION);
 }
 
+// No inflate in the bzip2 runtime: its records, the uninstaller's data and the
+// files are bzip2 streams, the picture a zlib stream of stored blocks.
+TEST(MethodRuntime, ABzip2ProductInstallsWholeWithTheBzip2Runtime) {
+    removeTree(DESTINATION);
+    Outcome outcome = runInstaller(commandLine(hostToWine(BZIP2_SETUP)));
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.boxes.empty());
+    std::vector<std::string> files = fixtureFiles(true);
+    for (const std::string& source : files) {
+        SCOPED_TRACE(source);
+        std::string installed = std::string(DESTINATION) + "\\" + baseName(source);
+        ASSERT_TRUE(fileExists(installed));
+        EXPECT_TRUE(readFile(installed) == readFile(source));
+    }
+    EXPECT_TRUE(fileExists(std::string(DESTINATION) + "\\Uninstal.exe"));
+    removeTree(DESTINATION);
+}
+
 TEST(MethodRuntime, AStreamItsRuntimeDoesNotDecodeOrADamagedOneIsADamagedPackage) {
     Bytes good = readFile(hostToWine(LZMA_SETUP));
     Bytes onZlib = readFile(hostToWine(LZMA_ON_ZLIB_SETUP));
+    Bytes zlibOnBzip2 = readFile(hostToWine(ZLIB_ON_BZIP2_SETUP));
     // The last stream's bytes, well inside its LZMA data.
     Bytes flipped = good;
     for (size_t at = flipped.size() - 400; at < flipped.size() - 300; ++at) flipped[at] ^= 0x5A;
@@ -62,7 +85,8 @@ TEST(MethodRuntime, AStreamItsRuntimeDoesNotDecodeOrADamagedOneIsADamagedPackage
         const char* name;
         const Bytes* image;
         int exitCode;
-    } cases[] = {{"the zlib runtime", &onZlib, DAMAGED_ITEM},
+    } cases[] = {{"LZMA records on the zlib runtime", &onZlib, -1},
+                 {"zlib files on the bzip2 runtime", &zlibOnBzip2, DAMAGED_ITEM},
                  {"flipped LZMA data", &flipped, DAMAGED_ITEM},
                  {"cut LZMA data", &cut, -1}};
     std::string work = hostToWine(METHOD_WORK_DIR);

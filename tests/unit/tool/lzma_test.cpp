@@ -118,26 +118,42 @@ TEST(Lzma, TheDecoderRefusesWhatItWouldNotAllocateOrThatEndsEarly) {
     }
 }
 
-TEST(Lzma, TheRuntimeIsTheMethods) {
+// The runtime decodes every method the package's streams use: its method's
+// own (zlib streams of stored blocks need no inflate), else the mixed one.
+TEST(Lzma, TheRuntimeIsTheOneOfTheStreamsMethods) {
     const char* head = "[product]\nname = \"P\"\n[compression]\nmethod = \"";
-    struct Case { const char* project; const char* method; } cases[] = {
-        {"zlib\"\n[[files]]\nsource = \"a\"\n", "zlib"},
-        {"zlib\"\n[[files]]\nsource = \"a\"\ncompression = \"bzip2\"\n", "bzip2"},
-        {"lzma\"\n[[files]]\nsource = \"a\"\n[[files]]\nsource = \"b\"\ncompression = \"zlib\"\n", "lzma"},
+    struct Case { const char* project; const char* before; const char* built; } cases[] = {
+        {"zlib\"\n[[files]]\nsource = \"a\"\n", "zlib", "zlib"},
+        {"bzip2\"\n[[files]]\nsource = \"a\"\n", "bzip2", "bzip2"},
+        {"lzma\"\n[[files]]\nsource = \"a\"\n", "lzma", "lzma"},
+        {"zlib\"\n[[files]]\nsource = \"a\"\ncompression = \"bzip2\"\n", "mixed", "mixed"},
+        {"lzma\"\n[[files]]\nsource = \"a\"\n[[files]]\nsource = \"b\"\ncompression = \"zlib\"\n", "mixed", "mixed"},
+        // A file that does not compress is stored, which every runtime reads.
+        {"lzma\"\n[[files]]\nsource = \"a\"\n[[files]]\nsource = \"noise\"\ncompression = \"zlib\"\n", "mixed", "lzma"},
+        {"lzma\"\n[[files]]\nsource = \"a\"\n[[files]]\nsource = \"b\"\ncompression = \"bzip2\"\n", "mixed", "mixed"},
+        {"bzip2\"\nrecords = \"zlib\"\n[[files]]\nsource = \"a\"\n", "mixed", "mixed"},
+        {"bzip2\"\nrecords = \"none\"\n[[files]]\nsource = \"a\"\n", "bzip2", "bzip2"},
     };
-    for (const Case& c : cases) {
-        fs::path dir = scratchFolder();
-        writeFile(dir / "a", "a");
-        writeFile(dir / "b", "b");
-        writeFile(dir / "p.toml", head + std::string(c.project));
-        EXPECT_EQ(c.method, projectRuntimeMethod(readProject((dir / "p.toml").string()))) << c.project;
-    }
     fs::path dir = scratchFolder();
-    writeFile(dir / "a", "a");
-    writeFile(dir / "b", "b");
-    writeFile(dir / "p.toml", head + std::string("lzma\"\n[[files]]\nsource = \"a\"\n[[files]]\nsource = \"b\"\n"
-                                                "compression = \"bzip2\"\n"));
-    RunResult r = runPavo("build -q " + quoted(dir / "p.toml") + " -o " + quoted(dir / "setup.exe"), dir);
-    EXPECT_EQ(EXIT_INPUT, r.code);
-    EXPECT_NE(std::string::npos, r.err.find("no runtime decodes both")) << r.err;
+    writeFile(dir / "a", std::string(5000, 'a'));
+    writeFile(dir / "b", std::string(5000, 'b'));
+    Bytes noise(5000);
+    uint32_t x = 12345;
+    for (uint8_t& b : noise) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+    writeBytes(dir / "noise", noise);
+    fs::create_directories(dir / "tool");
+    for (const char* m : {"zlib", "bzip2", "lzma", "mixed"})
+        writeBytes(dir / "tool" / ("setup_" + std::string(m) + ".exe"), fakeProgram("Pavo.Setup"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.project);
+        writeFile(dir / "p.toml", head + std::string(c.project));
+        Project p = readProject((dir / "p.toml").string());
+        EXPECT_EQ(c.before, projectRuntimeMethod(p));
+        BuildOptions o;
+        o.output = (dir / "setup.exe").string();
+        o.toolDirectory = (dir / "tool").string();
+        o.noUninstaller = true;
+        BuildResult r = buildInstaller(p, o);
+        EXPECT_EQ(std::string("setup_") + c.built + ".exe", fs::u8path(r.runtime).filename().string());
+    }
 }
