@@ -11,6 +11,10 @@
 #include "runtime/engine/fonts_win.h"
 #include "runtime/engine/install_item_win.h"
 #include "runtime/engine/own_state.h"
+#include "runtime/base/file_ops_win.h"
+#include "runtime/uninstall_log/log_writer_win.h"
+#include "format/log_layout.h"
+#include "format/records.h"
 
 namespace {
 
@@ -60,6 +64,19 @@ void journalRecord(uint8_t kind, uint8_t detail, const char* path, const char* a
     memcpy(e->paths, path, first);
     memcpy(e->paths + first, aside, second);
     newest = e;
+}
+
+void writeMadeFolders(HANDLE file) {
+    uint8_t head[LOG_HEADER_SIZE + 4] = {};
+    uint32_t start = filePosition(file), count = 0;
+    writeBytes(file, head, sizeof head);
+    // Newest first: a folder is made after its parent, so it goes before it.
+    for (Entry* e = newest; e; e = e->previous)
+        if (e->kind == JOURNAL_FOLDER && strlen(e->paths) < PATH_CAPACITY) {
+            writeCountedString(file, e->paths);
+            ++count;
+        }
+    patchSectionHeader(file, start, LOG_CREATED_FOLDERS, filePosition(file) - start - LOG_HEADER_SIZE, count);
 }
 
 void endJournal(bool keep) {

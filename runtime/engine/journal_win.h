@@ -18,6 +18,8 @@ enum JournalKind : uint8_t {
 };
 enum JournalDetail : uint8_t { JOURNAL_FONT = 1, JOURNAL_SELF_REGISTER = 2, JOURNAL_NEW_VALUE = 4 };
 void journalRecord(uint8_t kind, uint8_t detail, const char* path, const char* aside = nullptr);
+// The log's record of the folders this run made, deepest first.
+void writeMadeFolders(HANDLE file);
 // keep: the installation finished, and the files kept aside go. Otherwise
 // every change is undone, newest first, and nothing waits for the restart.
 // The journal is empty afterwards.
