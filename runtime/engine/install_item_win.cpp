@@ -79,7 +79,10 @@ HANDLE createTemporaryFile() {
         // DELETE: the finished file is renamed through this handle (renameOpenFile).
         DWORD access = GENERIC_WRITE | (startupState().isWindowsNT ? DELETE : 0);
         HANDLE file = CreateFileA(temp, access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) return file;
+        if (file != INVALID_HANDLE_VALUE) {
+            journalTemporaryFile(temp);
+            return file;
+        }
         DWORD error = GetLastError();
         if (error == ERROR_PATH_NOT_FOUND && !chainMade) {
             // The folder went away since it was last entered: made again.

@@ -90,7 +90,8 @@ void carryEarlierLog(HANDLE file, const char* path) {
     if (old == INVALID_HANDLE_VALUE) return;
     uint32_t size = fileLength(old), from = 0;
     uint8_t* bytes = nullptr;
-    if (size != INVALID_FILE_SIZE && allocateBuffer(size, &bytes) && readExact(old, bytes, size) == 0) {
+    // No 4 GB buffer is ever allocated: an unreadable length fails here.
+    if (allocateBuffer(size, &bytes) && readExact(old, bytes, size) == 0) {
         // The chain starts with the texts record (type and flags 0); the
         // uninstaller checks every record of it before it removes anything.
         for (uint32_t at = 0; !from && size - at >= 16; ++at)

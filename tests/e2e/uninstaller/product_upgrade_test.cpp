@@ -128,4 +128,80 @@ TEST_F(Uninstall, UninstallingOneCopyKeepsTheOthersShortcutsAndFolder) {
     (void)both;
 }
 
+// Every ".$$?" file left under folder.
+std::vector<std::string> temporaryFilesUnder(const std::string& folder) {
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return found;
+    do {
+        std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            for (const std::string& f : temporaryFilesUnder(folder + "\\" + name)) found.push_back(f);
+        } else if (name.size() > 4 && name.compare(name.size() - 4, 3, ".$$") == 0) {
+            found.push_back(folder + "\\" + name);
+        }
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+    return found;
+}
+
+// Starts slow_setup.exe /Q, kills it (TerminateProcess, as a power cut would
+// stop it) once the temporary file of `item` appears, then runs it again to
+// its end.
+void killAtThenRunAgain(const std::string& item) {
+    std::string slow = testDrive() + "\\slow_setup.exe";
+    std::string temporary = defaultFolder() + "\\" + item.substr(0, item.rfind('.')) + ".$$A";
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(startProcess(commandLine(slow, "/Q"), nullptr, &pi));
+    bool seen = waitUntil([&] { return fileExists(temporary); }, 60000);
+    TerminateProcess(pi.hProcess, 9);
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_TRUE(seen) << temporary << " never appeared";
+    ASSERT_TRUE(fileExists(temporary)) << "killed while it was written";
+    ASSERT_EQ(0, run(slow, "/Q"));
+    EXPECT_TRUE(temporaryFilesUnder(defaultFolder()).empty());
+    EXPECT_EQ(12000000u, readFile(defaultFolder() + "\\last.bin").size());
+}
+
+bool haveSlowSetup() { return haveSetups() && fileExists(testDrive() + "\\slow_setup.exe"); }
+
+// slow_setup.exe /Q killed while data\first.$$A is written, slow_setup.exe /Q, Uninstal.exe /Q
+TEST_F(Uninstall, ASetupKilledAtItsFirstItemAndRunAgainIsRemovable) {
+    if (!haveSlowSetup()) GTEST_SKIP() << "no native pavo built the setups";
+    killAtThenRunAgain("data\\first.bin");
+    EXPECT_EQ(0, quietUninstall("Acme Widget"));
+    EXPECT_EQ("", difference(before, snapshot()));
+}
+
+// slow_setup.exe /Q killed while data\more\middle.$$A is written, again, Uninstal.exe /Q
+TEST_F(Uninstall, ASetupKilledAtAMiddleItemAndRunAgainIsRemovable) {
+    if (!haveSlowSetup()) GTEST_SKIP() << "no native pavo built the setups";
+    killAtThenRunAgain("data\\more\\middle.bin");
+    EXPECT_EQ(0, quietUninstall("Acme Widget"));
+    EXPECT_EQ("", difference(before, snapshot()));
+}
+
+// slow_setup.exe /Q killed while last.$$A is written, again, Uninstal.exe /Q
+TEST_F(Uninstall, ASetupKilledAtItsLastItemAndRunAgainIsRemovable) {
+    if (!haveSlowSetup()) GTEST_SKIP() << "no native pavo built the setups";
+    killAtThenRunAgain("last.bin");
+    EXPECT_EQ(0, quietUninstall("Acme Widget"));
+    EXPECT_EQ("", difference(before, snapshot()));
+}
+
+// v1_setup.exe /Q, then the upgrade killed in its middle item and run again,
+// Uninstal.exe /Q: neither version leaves anything.
+TEST_F(Uninstall, AnUpgradeKilledAndRunAgainIsRemovable) {
+    if (!haveSlowSetup()) GTEST_SKIP() << "no native pavo built the setups";
+    ASSERT_EQ(0, run(setup("v1"), "/Q"));
+    killAtThenRunAgain("data\\more\\middle.bin");
+    EXPECT_EQ("version 3\n", readText(defaultFolder() + "\\app.txt"));
+    EXPECT_EQ(0, quietUninstall("Acme Widget"));
+    EXPECT_EQ("", difference(before, snapshot()));
+}
+
 }  // namespace
