@@ -82,9 +82,10 @@ void journalRecord(uint8_t kind, uint8_t detail, const char* path, const char* a
 }
 
 void writeMadeFolders(HANDLE file) {
-    uint8_t head[LOG_HEADER_SIZE + 4] = {};
+    // The header and count, written over this placeholder at the end.
+    static const uint8_t placeholder[LOG_HEADER_SIZE + 4] = {};
     uint32_t start = filePosition(file), count = 0;
-    writeBytes(file, head, sizeof head);
+    writeBytes(file, placeholder, sizeof placeholder);
     // Newest first: a folder is made after its parent, so it goes before it.
     for (Entry* e = newest; e; e = e->previous)
         // Each fits a path buffer: createFolderChain makes no longer one.
@@ -114,10 +115,13 @@ void beginJournal() {
         // failure would have; what this run made before (the directory page's folder) stays.
         Entry* ours = newest;
         newest = nullptr;
-        for (char* p = bytes; p + 2 <= bytes + size && uint8_t(p[0]) <= JOURNAL_SHARED;) {
+        // A line cut by the kill (both NULs not yet written) names nothing yet.
+        for (char* p = bytes; uint8_t(p[0]) <= JOURNAL_SHARED;) {
             char* aside = p + 2 + strlen(p + 2) + 1;
+            char* next = aside + strlen(aside) + 1;
+            if (next > bytes + size) break;
             journalRecord(uint8_t(p[0]), uint8_t(p[1]), p + 2, aside);
-            p = aside + strlen(aside) + 1;
+            p = next;
         }
         endJournal(false);
         newest = ours;
