@@ -46,6 +46,7 @@ enum LogRecordType : uint16_t {
     LOG_INSTALLED_AT = 0x1239,     // the uninstaller's own path, last of an installation's records
     LOG_REGISTRY_OPTIONS = 0x123A,
     LOG_PADDING = 0x123B,    // 0 to 7 zero bytes: keeps a signed uninstaller's table a multiple of 8
+    LOG_CREATED_FOLDERS = 0x123C,  // the folders an installation made, deepest first
 };
 
 struct PackageRecordHeader {

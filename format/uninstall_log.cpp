@@ -92,6 +92,16 @@ bool checkShortcuts(ByteCursor c, uint32_t count) {
     return c.left == 0;
 }
 
+// Created folders: absolute, never a drive or share root, each fits a path.
+bool checkCreatedFolders(ByteCursor c, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        LogText f = readText(c);
+        if (c.bad || classifyLogFolder(f) != LOG_FOLDER_ABSOLUTE || f.length >= LOG_PATH_CAPACITY) return false;
+        if (countComponents(f) < (f.at[0] == '\\' ? 5 : 2)) return false;
+    }
+    return c.left == 0;
+}
+
 // One registry record of the list; 0 when it is fine.
 int checkRegistryRecord(uint16_t type, ByteCursor c) {
     if (type == LOG_REGISTRY_OPTIONS) {
@@ -292,13 +302,15 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
             current->shortcuts = LogSection{body.at, 0, 0};
             current->registry = LogSection{c.at, 0, 0};
             current->installedAt = LogText{"", 0};
+            current->createdFolders = LogSection{body.at, 0, 0};
+            current->foldersLogged = false;
             if (!checkFileRecords(body, count, &out.relativeRecords)) return LOG_BAD_PATH;
             inInstallation = true;
             registryStarted = shortcutsSeen = false;
             break;
         }
         case LOG_SHORTCUTS: {
-            if (!inInstallation || registryStarted || shortcutsSeen) return LOG_BAD_RECORD;
+            if (!inInstallation || registryStarted || shortcutsSeen || current->foldersLogged) return LOG_BAD_RECORD;
             uint32_t count = readU32(body);
             if (body.bad) return LOG_TRUNCATED;
             if (count > body.left / 5) return LOG_BAD_RECORD;
@@ -309,13 +321,24 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
         }
         case LOG_REGISTRY_OPTIONS:
         case LOG_REGISTRY_KEY: {
-            if (!inInstallation) return LOG_BAD_RECORD;
+            if (!inInstallation || current->foldersLogged) return LOG_BAD_RECORD;
             int rc = checkRegistryRecord(h.type, body);
             if (rc != LOG_OK) return rc;
             if (!registryStarted) current->registry.at = body.at - RECORD_HEADER_SIZE;
             registryStarted = true;
             current->registry.size = size_t(c.at - current->registry.at);
             if (h.type == LOG_REGISTRY_KEY) ++current->registry.count;
+            break;
+        }
+        case LOG_CREATED_FOLDERS: {
+            // After the registry list, before where the uninstaller was put.
+            if (!inInstallation || current->foldersLogged) return LOG_BAD_RECORD;
+            uint32_t count = readU32(body);
+            if (body.bad) return LOG_TRUNCATED;
+            if (count > body.left / 2) return LOG_BAD_RECORD;
+            current->createdFolders = LogSection{body.at, body.left, count};
+            if (!checkCreatedFolders(body, count)) return LOG_BAD_PATH;
+            current->foldersLogged = true;
             break;
         }
         case LOG_INSTALLED_AT:
@@ -353,6 +376,12 @@ bool nextShortcut(ByteCursor& c, LogShortcut& s) {
     s.depth = readU8(c);
     s.folder = readText(c);
     s.name = readText(c);
+    return !c.bad;
+}
+
+bool nextCreatedFolder(ByteCursor& c, LogText& folder) {
+    if (c.left == 0) return false;
+    folder = readText(c);
     return !c.bad;
 }
 

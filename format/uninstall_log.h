@@ -82,6 +82,10 @@ struct LogSection {
 
 struct LogInstallation {
     LogSection files, shortcuts, registry;
+    // Absolute folders the installation made, deepest first. foldersLogged is
+    // false for a log without the record: its installation folder goes when empty.
+    LogSection createdFolders;
+    bool foldersLogged;
     LogText installedAt;      // where this installation put the uninstaller (its full path)
 };
 
@@ -127,6 +131,7 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log);
 // Iteration over sections that passed readUninstallLog (they cannot fail then).
 bool nextFileEntry(ByteCursor& c, LogFileEntry& entry);
 bool nextShortcut(ByteCursor& c, LogShortcut& shortcut);
+bool nextCreatedFolder(ByteCursor& c, LogText& folder);
 // Skips the 0x123A header records.
 bool nextRegistryAction(ByteCursor& c, LogRegistryAction& action);
 

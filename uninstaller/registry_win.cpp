@@ -7,7 +7,15 @@
 #include "format/protected_keys.h"
 #include "runtime/base/font_name.h"
 #include "uninstaller/uninstaller_win.h"
+#include "uninstaller/removal_win.h"
 #include "uninstaller/dialogs_win.h"
+
+bool copyText(char* out, size_t capacity, LogText t) {
+    if (t.length >= capacity) return false;
+    memcpy(out, t.at, t.length);
+    out[t.length] = 0;
+    return true;
+}
 
 namespace {
 
@@ -18,12 +26,6 @@ constexpr int MAX_KEY_DEPTH = 32;
 
 HKEY rootKey(uint32_t root) { return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(root)); }
 
-bool copyText(char* out, size_t capacity, LogText t) {
-    if (t.length >= capacity) return false;
-    memcpy(out, t.at, t.length);
-    out[t.length] = 0;
-    return true;
-}
 
 // RegDeleteKey removes subkeys on the 95 family only; NT needs them gone first.
 bool deleteKeyTree(HKEY parent, const char* name, int depth) {
@@ -65,6 +67,17 @@ void deleteValue(const LogRegistryAction& a, char* key) {
     if (rc != ERROR_SUCCESS) {
         ++uninstaller.failures;
         return;
+    }
+    // The remembered folder of another installation of the product stays.
+    char data[MAX_PATH + 1];
+    DWORD type = 0, size = MAX_PATH;
+    if (RegQueryValueExA(opened, value, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS &&
+        type == REG_SZ && size <= MAX_PATH) {
+        data[size] = 0;
+        if (anotherInstallationOwns(data)) {
+            RegCloseKey(opened);
+            return;
+        }
     }
     rc = RegDeleteValueA(opened, value);
     RegCloseKey(opened);

@@ -4,6 +4,8 @@
 
 #include "uninstaller/uninstaller_win.h"
 
+// A log text, terminated; false when it does not fit.
+bool copyText(char* out, size_t capacity, LogText t);
 void removeRegistryEntries(const LogInstallation& installation);
 void decreaseSharedCount(const char* path, bool* unused);
 void removeFontEntry(const char* path);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include "uninstaller/uninstaller_win.h"
 #include "uninstaller/dialogs_win.h"
@@ -128,6 +129,48 @@ bool isStartMenuFolder(const char* folder) {
 
 }  // namespace
 
+bool anotherInstallationOwns(const char* path) {
+    const Uninstaller& u = uninstaller;
+    const LogText place = u.log.uninstallerPlace;
+    char folder[MAX_PATH], probe[MAX_PATH];
+    if (!u.installFolder[0] || !place.length || !copyTruncated(folder, MAX_PATH, path)) return false;
+    size_t n = strlen(folder);
+    if (n && folder[n - 1] == '\\') folder[n - 1] = 0;
+    for (; strlen(folder) > 3; cutLastComponent(folder)) {
+        if (lstrcmpiA(folder, u.installFolder) == 0) return false;
+        size_t m = strlen(folder);
+        if (m + 2 + place.length > MAX_PATH) continue;
+        memcpy(probe, folder, m);
+        probe[m] = '\\';
+        memcpy(probe + m + 1, place.at, place.length);
+        probe[m + 1 + place.length] = 0;
+        if (GetFileAttributesA(probe) != INVALID_FILE_ATTRIBUTES) return true;
+    }
+    return false;
+}
+
+// A shortcut whose target another installation of the product owns was made
+// again by it at the same path: it stays.
+bool shortcutIsOurs(const char* link) {
+    bool ours = true;
+    IShellLinkA* shell = nullptr;
+    IPersistFile* file = nullptr;
+    WCHAR wide[MAX_PATH];
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&shell))))
+        return true;
+    if (MultiByteToWideChar(CP_ACP, 0, link, -1, wide, MAX_PATH) &&
+        SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        char target[MAX_PATH];
+        target[0] = 0;
+        if (SUCCEEDED(file->Load(wide, STGM_READ)) && SUCCEEDED(shell->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)))
+            ours = !target[0] || !anotherInstallationOwns(target);
+        file->Release();
+    }
+    shell->Release();
+    return ours;
+}
+
 unsigned countSteps(const LogInstallation& i) { return i.files.count + i.shortcuts.count + i.registry.count; }
 
 void removeFiles(const LogInstallation& installation) {
@@ -138,7 +181,9 @@ void removeFiles(const LogInstallation& installation) {
     while (nextFileEntry(c, e)) {
         if (e.name.length && entryPath(path, e.folder, e.name)) {
             showProgress(LOG_TEXT_PROGRESS_FILES, path);
-            removeFile(path, e.attributes);
+            // A desktop shortcut is logged as a file outside the folder.
+            if (e.folder.at[0] == '.' || !endsWithIgnoringCase(path, ".lnk") || shortcutIsOurs(path))
+                removeFile(path, e.attributes);
         }
         stepProgress();
     }
@@ -152,7 +197,7 @@ void removeShortcuts(const LogInstallation& installation) {
     LogShortcut s;
     char path[MAX_PATH];
     while (nextShortcut(c, s)) {
-        if (entryPath(path, s.folder, s.name)) {
+        if (entryPath(path, s.folder, s.name) && shortcutIsOurs(path)) {
             showProgress(LOG_TEXT_PROGRESS_SHORTCUTS, path);
             deleteOrDefer(path);
             // The group folder and the levels of the group name above it, while
@@ -193,10 +238,29 @@ void removeFolders(const LogInstallation& installation) {
             RemoveDirectoryA(path);
         }
     }
+    // The folders the installation made, deepest first, each while empty.
+    c = makeCursor(installation.createdFolders.at, installation.createdFolders.size);
+    LogText folder;
+    while (nextCreatedFolder(c, folder))
+        if (copyText(path, MAX_PATH, folder)) RemoveDirectoryA(path);
+}
+
+bool installFolderIsOurs() {
+    const UninstallLog& log = uninstaller.log;
+    char path[MAX_PATH];
+    for (int i = 0; i < log.installationCount; ++i) {
+        // A log from before the record was written: its folder goes when empty, as it always did.
+        if (!log.installations[i].foldersLogged) return true;
+        ByteCursor c = makeCursor(log.installations[i].createdFolders.at, log.installations[i].createdFolders.size);
+        LogText folder;
+        while (nextCreatedFolder(c, folder))
+            if (copyText(path, MAX_PATH, folder) && lstrcmpiA(path, uninstaller.installFolder) == 0) return true;
+    }
+    return false;
 }
 
 void removeInstallFolder() {
     const char* folder = uninstaller.installFolder;
-    // Never a drive root ("C:" or "C:\").
-    if (strlen(folder) > 3) RemoveDirectoryA(folder);
+    // Never a drive root ("C:" or "C:\\"), nor a folder that was there before.
+    if (strlen(folder) > 3 && installFolderIsOurs()) RemoveDirectoryA(folder);
 }

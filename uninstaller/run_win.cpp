@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 #include "uninstaller/uninstaller_win.h"
 #include "uninstaller/dialogs_win.h"
@@ -46,7 +47,7 @@ int removeEverything() {
         // Without a copy to finish, this file and its folder go at the next restart.
         if (deleteAtRestart(u.selfPath)) u.restartNeeded = true;
         else ++u.failures;
-        if (u.installFolder[0] && u.isWindowsNT) deleteAtRestart(u.installFolder);
+        if (u.installFolder[0] && u.isWindowsNT && installFolderIsOurs()) deleteAtRestart(u.installFolder);
     }
     return u.failures ? EXIT_INCOMPLETE : u.restartNeeded ? EXIT_RESTART_NEEDED : EXIT_REMOVED;
 }
@@ -62,6 +63,8 @@ int runUninstaller(const char* commandLine) {
     DWORD n = GetModuleFileNameA(nullptr, u.selfPath, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return EXIT_INVALID_LOG;
     InitCommonControls();
+    // The shell's link objects tell whose a shortcut is.
+    CoInitialize(nullptr);
     if (u.arguments.finish) return finishFromCopy();
 
     if (!readOwnFile(u.selfPath)) {

@@ -166,9 +166,11 @@ int finishFromCopy() {
         removeEmptyFolders(folder);
         removeInstallFolder();
         if ((u.restartNeeded || u.arguments.restartPending) && u.isWindowsNT &&
-            GetFileAttributesA(u.installFolder) != INVALID_FILE_ATTRIBUTES)
+            GetFileAttributesA(u.installFolder) != INVALID_FILE_ATTRIBUTES && installFolderIsOurs())
             deleteAtRestart(u.installFolder);
     }
+    // Now that the uninstaller and its folder are gone, the folders above them.
+    for (int i = u.log.installationCount - 1; i >= 0; --i) removeFolders(u.log.installations[i]);
     deleteAtRestart(u.selfPath);
     return EXIT_REMOVED;
 }

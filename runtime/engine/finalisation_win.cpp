@@ -13,6 +13,7 @@
 #include "runtime/base/buffers.h"
 #include "runtime/engine/destination_win.h"
 #include "runtime/engine/install_item_win.h"
+#include "runtime/engine/journal_win.h"
 #include "runtime/engine/launcher_win.h"
 #include "runtime/engine/shortcuts_win.h"
 #include "runtime/engine/finish_text.h"
@@ -167,7 +168,9 @@ void writeLogEndSection(HANDLE file) {
         list = packageState().registryLists[language];
         size = packageState().registryListSizes[language];
     }
-    writeLogEnd(file, list, size, startupState().uninstallerPath);
+    writeBytes(file, list, size);
+    writeMadeFolders(file);
+    writeLogEnd(file, nullptr, 0, startupState().uninstallerPath);
 }
 
 void writeLogAndShortcuts() {

@@ -79,7 +79,10 @@ HANDLE createTemporaryFile() {
         // DELETE: the finished file is renamed through this handle (renameOpenFile).
         DWORD access = GENERIC_WRITE | (startupState().isWindowsNT ? DELETE : 0);
         HANDLE file = CreateFileA(temp, access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) return file;
+        if (file != INVALID_HANDLE_VALUE) {
+            journalTemporaryFile(temp);
+            return file;
+        }
         DWORD error = GetLastError();
         if (error == ERROR_PATH_NOT_FOUND && !chainMade) {
             // The folder went away since it was last entered: made again.
@@ -181,10 +184,8 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
             startupState().uninstallerPath[0] = 0;
             return STEP_SKIP;
         }
-        if (packageState().currentLanguageBlock && (packageState().currentLanguageBlock[lang::OPTIONS] & OPTION_APPEND_UNINSTALLER)) {
-            if (logTakesAppend(startupState().workPath)) return STEP_SKIP;
-            startupState().uninstallerPath[0] = 0;
-        }
+        // Appending or not, the carried uninstaller takes the place of an
+        // earlier one and keeps its log (carryEarlierLog below).
     }
     // Preparation kept an existing file here; only its shortcuts remain to be made.
     bool kept = (flags & ITEM_KEPT_EXISTING) != 0;
@@ -228,6 +229,7 @@ int processItem(uint8_t* item, uint16_t inputStatus, HANDLE* temp) {
             return STEP_STOP;
         }
         if (decodeInto(*temp, item, nullptr, nullptr) != STEP_DONE) return STEP_STOP;
+        carryEarlierLog(*temp, startupState().workPath);
         closeFile(*temp);
         *temp = INVALID_HANDLE_VALUE;
     } else {

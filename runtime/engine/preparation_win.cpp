@@ -1,6 +1,7 @@
 // Installation preparation: the destination checked once more, the copy
 // decision for every file item, and the package opened at its data area.
 #include "runtime/engine/preparation_win.h"
+#include "runtime/engine/journal_win.h"
 
 #include <windows.h>
 #include <string.h>
@@ -80,6 +81,7 @@ int prepareInstallation() {
     ownEngine().itemCursor = firstItem();
     ownOutcome().installResult = 0;
     ownEngine().itemIndex = -1;
+    beginJournal();
     if (!ownEngine().destinationValidated) {
         int r = validateDestination();
         ownOutcome().installResult = r;

@@ -7,6 +7,7 @@
 
 #include "format/byte_order.h"
 #include "format/records.h"
+#include "runtime/base/buffers.h"
 #include "runtime/base/file_ops_win.h"
 #include "format/log_layout.h"
 #include "format/uninstall_log.h"
@@ -66,15 +67,39 @@ void endInstalledFiles(HANDLE file, uint32_t start, uint32_t count) {
         patchSectionHeader(file, start - LOG_HEADER_SIZE, LOG_INSTALLED_FILES, length, count);
 }
 
-bool logTakesAppend(const char* uninstallerPath) {
-    HANDLE file = openFile(uninstallerPath, FILE_READ);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    uint8_t tail[8];
-    bool takes = fileLength(file) >= 8 && seekFromEnd(file, -8) != INVALID_SET_FILE_POINTER &&
-                 readExact(file, tail, 8) == 0 && getU16(tail) == END_RECORD &&
-                 (getU16(tail + 2) & END_FLAG_LOG_COMPLETE);
-    closeFile(file);
-    return takes;
+// Where the installations' sections start in a chain that walks from `at`
+// to a complete end header at the file's end; 0 for any other chain.
+static uint32_t firstInstallation(const uint8_t* bytes, uint32_t size, uint32_t at) {
+    uint32_t from = 0;
+    int installations = 0;
+    while (size - at >= LOG_HEADER_SIZE) {
+        uint16_t type = getU16(bytes + at);
+        uint32_t length = getU32(bytes + at + 4);
+        if (type == END_RECORD)
+            return at + LOG_HEADER_SIZE == size && (bytes[at + 2] & END_FLAG_LOG_COMPLETE) &&
+                           installations < MAX_LOG_INSTALLATIONS ? from : 0;
+        if (type < LOG_UNINSTALLER_TEXTS || type > LOG_CREATED_FOLDERS || length > size - at - LOG_HEADER_SIZE) return 0;
+        if (type == LOG_INSTALLED_FILES && !installations++) from = at;
+        at += LOG_HEADER_SIZE + length;
+    }
+    return 0;
+}
+
+void carryEarlierLog(HANDLE file, const char* path) {
+    HANDLE old = openFile(path, FILE_READ);
+    if (old == INVALID_HANDLE_VALUE) return;
+    uint32_t size = fileLength(old), from = 0;
+    uint8_t* bytes = nullptr;
+    // No 4 GB buffer is ever allocated: an unreadable length fails here.
+    if (allocateBuffer(size, &bytes) && readExact(old, bytes, size) == 0) {
+        // The chain starts with the texts record (type and flags 0); the
+        // uninstaller checks every record of it before it removes anything.
+        for (uint32_t at = 0; !from && size - at >= 16; ++at)
+            if (getU32(bytes + at) == LOG_UNINSTALLER_TEXTS) from = firstInstallation(bytes, size, at);
+        if (from && seekFromEnd(file, -8) != INVALID_SET_FILE_POINTER) writeBytes(file, bytes + from, size - from);
+    }
+    releaseBuffer(&bytes);
+    closeFile(old);
 }
 
 void writeU32(HANDLE file, uint32_t value) {

@@ -23,9 +23,11 @@ void writeLogEnd(HANDLE file, const uint8_t* registryList, uint32_t registryList
 // header put over the end header before it with their count at the end.
 HANDLE beginInstalledFiles(const char* uninstallerPath, uint32_t* start);
 void endInstalledFiles(HANDLE file, uint32_t start, uint32_t count);
-// An existing uninstaller whose log is complete: this installation's log
-// may follow it.
-bool logTakesAppend(const char* uninstallerPath);
+// The installations an earlier uninstaller at path logged, with its end
+// header, in place of file's last 8 bytes, when its log is complete: the new
+// uninstaller removes what they installed too, and until this installation
+// writes its own log it is as complete as the earlier one.
+void carryEarlierLog(HANDLE file, const char* path);
 // A section header (type, flags 0, length) and its u32 count at `at`; the file
 // is left at its previous position.
 void patchSectionHeader(HANDLE file, uint32_t at, uint16_t type, uint32_t length, uint32_t count);

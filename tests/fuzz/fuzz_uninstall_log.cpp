@@ -52,6 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++n;
         }
         if (n != in.registry.count) __builtin_trap();
+        c = makeCursor(in.createdFolders.at, in.createdFolders.size);
+        LogText folder;
+        n = 0;
+        while (nextCreatedFolder(c, folder)) {
+            // Only absolute folders, never a root, reach the removal.
+            if (classifyLogFolder(folder) != LOG_FOLDER_ABSOLUTE || folder.length < 3) __builtin_trap();
+            ++n;
+        }
+        if (n != in.createdFolders.count) __builtin_trap();
     }
     return 0;
 }

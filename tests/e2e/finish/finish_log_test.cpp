@@ -22,6 +22,7 @@ TEST_F(Finish, LogOfTheWorkedExample) {
     Bytes expected = uninstallerHead(p);
     Bytes log = {0x35, 0x12, 0, 0, 0x0F, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0x2E, 5, 0, 'a', '.', 'd', 'l', 'l', 0};
     appendBytes(expected, log);
+    appendBytes(expected, madeFolders({app}));
     appendBytes(expected, installedAt(app + "\\Uninstal.exe"));
     appendBytes(expected, completeEnd());
     Bytes actual = readFile(app + "\\Uninstal.exe");
@@ -130,6 +131,8 @@ TEST_F(Finish, LogAndShortcutsOfAFullProduct) {
     appendBytes(expected, section(LOG_INSTALLED_FILES, 11, files));
     appendBytes(expected, section(LOG_SHORTCUTS, 3, shortcuts));
     appendBytes(expected, p.registryList);
+    // The folders it made, the newest first; the destination was there before.
+    appendBytes(expected, madeFolders({group + "\\Sub", group, app + "\\empty", app + "\\sub\\dir", app + "\\sub"}));
     appendBytes(expected, installedAt(app + "\\Uninstal.exe"));
     appendBytes(expected, completeEnd());
     EXPECT_EQ(toHex(readFile(app + "\\Uninstal.exe")), toHex(expected));
@@ -173,32 +176,43 @@ TEST_F(Finish, LogAndShortcutsOfAFullProduct) {
     cleanUp();
 }
 
-TEST_F(Finish, SecondInstallationAppendsToTheUninstaller) {
+// Appending or not, the uninstaller the package carries takes the place of
+// the one there, with the earlier installations' sections before its own.
+TEST_F(Finish, AnInstallationOverAnotherKeepsItsLog) {
     TestProduct first = product({uninstallerItem(), textItem("a.txt", "first")});
     ASSERT_EQ(install(first).exitCode, 0);
     Bytes afterFirst = readFile(app + "\\Uninstal.exe");
+    Bytes head = uninstallerHead(first);
+    ASSERT_GT(afterFirst.size(), head.size() + 8);
 
     TestProduct second = product({uninstallerItem(), textItem("b.txt", "second")});
     second.language.options |= OPTION_APPEND_UNINSTALLER;
     second.uninstaller = bytesOf("MZ a different program");
-    ASSERT_EQ(install(second).exitCode, 0);
-    Bytes expected(afterFirst.begin(), afterFirst.end() - 8);
     Bytes records;
     fileRecord(records, ".", "b.txt", 0);
-    appendBytes(expected, section(LOG_INSTALLED_FILES, 1, records));
-    appendBytes(expected, installedAt(app + "\\Uninstal.exe"));
-    appendBytes(expected, completeEnd());
-    EXPECT_EQ(toHex(readFile(app + "\\Uninstal.exe")), toHex(expected))
-        << "the first sections stay, one end header closes the file";
+    Bytes own = section(LOG_INSTALLED_FILES, 1, records);
+    appendBytes(own, madeFolders({}));
+    appendBytes(own, installedAt(app + "\\Uninstal.exe"));
+    appendBytes(own, completeEnd());
+    for (bool append : {true, false}) {
+        SCOPED_TRACE(append ? "appending" : "not appending");
+        if (!append) second.language.options &= ~OPTION_APPEND_UNINSTALLER;
+        writeFile(app + "\\Uninstal.exe", afterFirst);
+        ASSERT_EQ(install(second).exitCode, 0);
+        Bytes expected = uninstallerHead(second);
+        expected.insert(expected.end(), afterFirst.begin() + long(head.size()), afterFirst.end() - 8);
+        appendBytes(expected, own);
+        EXPECT_EQ(toHex(readFile(app + "\\Uninstal.exe")), toHex(expected));
+    }
 
-    // An uninstaller whose log was never completed does not take a second log:
-    // it is installed afresh, without one.
+    // An uninstaller whose log was never completed has nothing to carry: the
+    // new one holds this installation's log alone.
     Bytes broken = afterFirst;
     broken[broken.size() - 6] = 0;
     writeFile(app + "\\Uninstal.exe", broken);
     ASSERT_EQ(install(second).exitCode, 0);
-    Bytes fresh = second.uninstaller;
-    appendBytes(fresh, uninstallerData());
+    Bytes fresh = uninstallerHead(second);
+    appendBytes(fresh, own);
     EXPECT_EQ(toHex(readFile(app + "\\Uninstal.exe")), toHex(fresh));
 }
 

@@ -52,6 +52,12 @@ inline Bytes installedAt(const std::string& path) {
     counted(out, path);
     return out;
 }
+// The folders an installation made, deepest first, after its registry list.
+inline Bytes madeFolders(const std::vector<std::string>& folders) {
+    Bytes records;
+    for (const std::string& f : folders) counted(records, f);
+    return section(LOG_CREATED_FOLDERS, uint32_t(folders.size()), records);
+}
 // What the uninstaller file holds before the log: its program and its data
 // without the last 8 bytes.
 Bytes uninstallerHead(const TestProduct& p);

@@ -105,6 +105,14 @@ inline Bytes deleteValue(uint32_t root, const std::string& key, const std::strin
     return record(LOG_REGISTRY_KEY, body);
 }
 
+// The folders an installation made, deepest first, after its registry list.
+inline Bytes createdFolders(const std::vector<std::string>& folders) {
+    Bytes body;
+    appendU32(body, uint32_t(folders.size()));
+    for (const std::string& f : folders) counted(body, f);
+    return record(LOG_CREATED_FOLDERS, body);
+}
+
 // Where an installation put the uninstaller, its last record.
 inline Bytes installedAt(const std::string& path) {
     Bytes body;

@@ -28,6 +28,7 @@ Bytes sampleChain(bool second = false) {
     appendBytes(one, registryHeader());
     appendBytes(one, deleteKey(0x80000002, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Product"));
     appendBytes(one, deleteValue(0x80000001, "Software\\Company\\Product", "InstallDir", 2));
+    appendBytes(one, createdFolders({"C:\\Program Files\\Company\\Product", "C:\\Program Files\\Company"}));
     appendInstallation(chain, one);
     if (second) appendInstallation(chain, filesSection({{".", "extra.txt", 0}}));
     return chain;
@@ -72,6 +73,18 @@ TEST(UninstallLog, ReadsBackWhatTheToolAndTheInstallerWrote) {
     EXPECT_EQ(2u, a.depth);
     EXPECT_FALSE(nextRegistryAction(c, a));
 
+    ASSERT_TRUE(first.foldersLogged);
+    EXPECT_EQ(2u, first.createdFolders.count);
+    c = makeCursor(first.createdFolders.at, first.createdFolders.size);
+    LogText folder;
+    ASSERT_TRUE(nextCreatedFolder(c, folder));
+    EXPECT_EQ("C:\\Program Files\\Company\\Product", str(folder));
+    ASSERT_TRUE(nextCreatedFolder(c, folder));
+    EXPECT_EQ("C:\\Program Files\\Company", str(folder));
+    EXPECT_FALSE(nextCreatedFolder(c, folder));
+    // A log from before the record: its installation folder keeps its old meaning.
+    EXPECT_FALSE(log.installations[1].foldersLogged);
+
     EXPECT_EQ("C:\\Program Files\\Test\\Uninstal.exe", str(first.installedAt));
     EXPECT_EQ(1u, log.installations[1].files.count);
     EXPECT_EQ(0u, log.installations[1].shortcuts.count);
@@ -112,7 +125,40 @@ Bytes withSections(const Bytes& sections) {
 const Damage damages[] = {
     {"bytes after the end header", [] { Bytes c = sampleChain(); c.push_back(0); return c; }, LOG_BAD_RECORD},
     {"end header with a length", [] { Bytes c = sampleChain(); c[c.size() - 4] = 1; return c; }, LOG_BAD_RECORD},
-    {"unknown record", [] { return withSections(record(0x123C, {})); }, LOG_BAD_RECORD},
+    {"unknown record", [] { return withSections(record(0x123D, {})); }, LOG_BAD_RECORD},
+    {"made folders before the files", [] { return withSections(createdFolders({"C:\\A"})); }, LOG_BAD_RECORD},
+    {"made folders twice", [] {
+         Bytes s = filesSection({{".", "a", 0}});
+         appendBytes(s, createdFolders({"C:\\A"}));
+         appendBytes(s, createdFolders({"C:\\B"}));
+         return withSections(s); }, LOG_BAD_RECORD},
+    {"registry after the made folders", [] {
+         Bytes s = filesSection({{".", "a", 0}});
+         appendBytes(s, createdFolders({"C:\\A"}));
+         appendBytes(s, registryHeader());
+         return withSections(s); }, LOG_BAD_RECORD},
+    {"made folder relative", [] {
+         Bytes s = filesSection({{".", "a", 0}});
+         appendBytes(s, createdFolders({".\\sub"}));
+         return withSections(s); }, LOG_BAD_PATH},
+    {"made folder a drive root", [] {
+         Bytes s = filesSection({{".", "a", 0}});
+         appendBytes(s, createdFolders({"C:"}));
+         return withSections(s); }, LOG_BAD_PATH},
+    {"made folder a share", [] {
+         Bytes s = filesSection({{".", "a", 0}});
+         appendBytes(s, createdFolders({"\\\\server\\share"}));
+         return withSections(s); }, LOG_BAD_PATH},
+    {"made folder leaving by ..", [] {
+         Bytes s = filesSection({{".", "a", 0}});
+         appendBytes(s, createdFolders({"C:\\A\\..\\Windows"}));
+         return withSections(s); }, LOG_BAD_PATH},
+    {"made folders counted beyond their strings", [] {
+         Bytes s = filesSection({{".", "a", 0}});
+         Bytes f = createdFolders({"C:\\A"});
+         f[8] = 2;
+         appendBytes(s, f);
+         return withSections(s); }, LOG_BAD_PATH},
     {"padding before the files", [] { return withSections(record(LOG_PADDING, {0, 0})); }, LOG_BAD_RECORD},
     {"padding before the uninstaller's path", [] {
          Bytes s = filesSection({{".", "a", 0}});

@@ -20,6 +20,7 @@
 #include "runtime/package/volume_reader_win.h"
 #include "runtime/engine/deferred_replace_win.h"
 #include "runtime/engine/install_loop_win.h"
+#include "runtime/engine/journal_win.h"
 #include "tests/support/win/files.h"
 #include "tests/support/win/registry.h"
 #include "tests/support/win/system_folders.h"
@@ -340,3 +341,74 @@ TEST_F(EngineState, AfterRestartItemsAreTheLaunchGroupsDueThen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The journal file an earlier run into `destination` keeps in the temporary folder.
+std::string journalFileOfThisDestination() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    beginJournal();
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((std::string(temp) + "*pv.$$J").c_str(), &found);
+    std::string name = h == INVALID_HANDLE_VALUE ? "" : std::string(temp) + found.cFileName;
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    endJournal(true);
+    return name;
+}
+
+Bytes journalLine(uint8_t kind, const std::string& path, const std::string& aside = "") {
+    Bytes b = {kind, 0};
+    b.insert(b.end(), path.begin(), path.end());
+    b.push_back(0);
+    b.insert(b.end(), aside.begin(), aside.end());
+    b.push_back(0);
+    return b;
+}
+
+}  // namespace
+
+// A killed run's journal is undone by the next run into the same folder up to
+// its first line that is not one; a damaged file undoes nothing it does not name.
+TEST_F(EngineState, TheNextRunUndoesWhatAKilledRunLeftInItsJournal) {
+    std::string journal = journalFileOfThisDestination();
+    ASSERT_NE(journal, "");
+    EXPECT_FALSE(fileExists(journal)) << "an ended run leaves no journal";
+    std::string folder = workDir + "\\killed", made = folder + "\\made.txt", kept = folder + "\\kept.txt",
+                old = folder + "\\old.txt", aside = folder + "\\old.$$B", temporary = folder + "\\half.$$A";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    writeFile(made, bytesOf("new"));
+    writeFile(old, bytesOf("new version"));
+    writeFile(aside, bytesOf("old version"));
+    writeFile(temporary, bytesOf("half"));
+    writeFile(kept, bytesOf("not the journal's"));
+    Bytes lines = journalLine(JOURNAL_FOLDER, folder);
+    appendBytes(lines, journalLine(JOURNAL_CREATED, made));
+    appendBytes(lines, journalLine(JOURNAL_REPLACED, old, aside));
+    appendBytes(lines, journalLine(JOURNAL_DEFERRED, temporary));
+    appendBytes(lines, journalLine(0x77, kept));
+    appendBytes(lines, journalLine(JOURNAL_CREATED, kept));
+    writeFile(journal, lines);
+    beginJournal();
+    EXPECT_FALSE(fileExists(made));
+    EXPECT_FALSE(fileExists(temporary));
+    EXPECT_FALSE(fileExists(aside));
+    EXPECT_EQ(readFile(old), bytesOf("old version"));
+    EXPECT_EQ(readFile(kept), bytesOf("not the journal's")) << "after a line of no kind nothing is read";
+    EXPECT_TRUE(fileExists(folder)) << "not empty: it stays";
+    endJournal(true);
+    EXPECT_FALSE(fileExists(journal));
+
+    // A line the kill cut short names nothing, not even a file named like its start.
+    Bytes whole = journalLine(JOURNAL_CREATED, kept);
+    for (size_t cut = 1; cut < whole.size(); ++cut) {
+        writeFile(journal, Bytes(whole.begin(), whole.begin() + long(cut)));
+        beginJournal();
+        endJournal(true);
+        EXPECT_TRUE(fileExists(kept)) << cut;
+    }
+    EXPECT_FALSE(fileExists(journal));
+    DeleteFileA(old.c_str());
+    DeleteFileA(kept.c_str());
+    RemoveDirectoryA(folder.c_str());
+}
