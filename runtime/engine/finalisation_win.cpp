@@ -54,7 +54,8 @@ DWORD estimatedSizeKb() {
     for (uint32_t i = 0; i < packageState().currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
         uint32_t flags = itemFlags(entry);
         if ((flags & ITEM_FOLDER) || (flags & (ITEM_NOT_COPIED | ITEM_KEPT_EXISTING)) == ITEM_NOT_COPIED) continue;
-        kb += (itemFileSize(entry) + 1023) >> 10;
+        // In 64 bits: a file of 4 GiB - 1 is 4194304 KB, not 0.
+        kb += DWORD((uint64_t(itemFileSize(entry)) + 1023) >> 10);
     }
     return kb;
 }
