@@ -2,6 +2,7 @@
 // shortcuts, the uninstall entry, the remembered installation folder,
 // self-registration, and the end-of-installation launch group.
 #include "runtime/engine/finalisation_win.h"
+#include "runtime/package/language.h"
 
 #include <windows.h>
 #include <string.h>
@@ -195,10 +196,10 @@ void rememberInstallationFolder() {
             RegCloseKey(opened);
         }
     }
-    const char* file = languageString(lang::INI_FILE);
     const char* section = languageString(lang::INI_SECTION);
     const char* entry = languageString(lang::INI_KEY);
-    if ((options & OPTION_STORE_INI) && file && section && entry) {
+    char file[PATH_CAPACITY];
+    if ((options & OPTION_STORE_INI) && section && entry && rememberedIniFile(languageString(lang::INI_FILE), file)) {
         WritePrivateProfileStringA(section, entry, startupState().destinationDir, file);
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
     }

@@ -18,7 +18,7 @@ constexpr size_t ARGUMENT_CAPACITY = 272;
 // The value of /D= or /L=: one that does not fit is dropped whole, never used
 // cut; one of 259 characters leaves no room for the final backslash.
 void takeValue(const char* value, bool fits, char* out) {
-    if (!fits || !copyText(out, PATH_VALUE_CAPACITY - 1, value)) out[0] = 0;
+    if (!fits || !copyText(out, SWITCH_VALUE_CAPACITY - 1, value)) out[0] = 0;
 }
 
 }  // namespace

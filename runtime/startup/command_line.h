@@ -4,7 +4,7 @@
 #pragma once
 #include <stddef.h>
 
-constexpr size_t PATH_VALUE_CAPACITY = 260;
+constexpr size_t SWITCH_VALUE_CAPACITY = 260;
 
 struct CommandLine {
     int afterRestartLanguage;   // /Bn, 0 = normal run
@@ -16,9 +16,9 @@ struct CommandLine {
     bool unattended;            // /Q: no pages, no questions
     bool destinationGiven;      // /D=path (empty when it did not fit)
     bool logGiven;              // /L=path (empty when it did not fit)
-    char packagePath[PATH_VALUE_CAPACITY];
-    char destination[PATH_VALUE_CAPACITY];
-    char logPath[PATH_VALUE_CAPACITY];          // /L=path, empty = no log
+    char packagePath[SWITCH_VALUE_CAPACITY];
+    char destination[SWITCH_VALUE_CAPACITY];
+    char logPath[SWITCH_VALUE_CAPACITY];          // /L=path, empty = no log
 };
 
 // Never fails; malformed switches are ignored or take partial effect. The

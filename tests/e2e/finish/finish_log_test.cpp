@@ -204,7 +204,8 @@ TEST_F(Finish, SecondInstallationAppendsToTheUninstaller) {
 
 TEST_F(Finish, RememberedFolderIsWhereTheNextInstallationStarts) {
     std::string key = std::string(TEST_KEY) + "\\Remembered";
-    std::string ini = caseDir + "\\remember.ini";
+    // The product's own INI file, which Windows keeps in its folder (in the prefix).
+    std::string ini = "pavo_finish_remember.ini";
     TestProduct first = product({textItem("one.txt", "1")});
     first.language.options = OPTION_STORE_REGISTRY | OPTION_STORE_INI;
     first.language.rootKeyIndex = 7;   // any unknown root is the current user's
@@ -249,6 +250,10 @@ TEST_F(Finish, RememberedFolderIsWhereTheNextInstallationStarts) {
         EXPECT_EQ(install(next).exitCode, 0);
         EXPECT_TRUE(fileExists(c.expected + "\\next " + c.name + ".txt"));
     }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    DeleteFileA((std::string(windows) + "\\" + ini).c_str());
 }
 
 }  // namespace
