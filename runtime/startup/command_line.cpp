@@ -24,44 +24,29 @@ void takeValue(const char* value, bool fits, char* out) {
 }  // namespace
 
 const char* readArgument(const char* text, char* buffer, size_t capacity, bool* fits) {
-    size_t used = 0;
+    // used is the argument's length so far; what lies beyond the buffer is dropped.
+    size_t used = 0, slashes = 0;
     bool quoted = false;
-    *fits = true;
-    auto put = [&](char c, size_t count) {
-        for (; count; --count) {
-            if (used + 1 < capacity) buffer[used++] = c;
-            else *fits = false;
-        }
+    auto put = [&](char c) {
+        if (used + 1 < capacity) buffer[used] = c;
+        ++used;
     };
-    while (*text && (quoted || !isBlank(*text))) {
-        if (*text == '\\') {
-            size_t n = 0;
-            while (text[n] == '\\') ++n;
-            text += n;
-            if (*text != '"') {
-                put('\\', n);
-                continue;
-            }
-            put('\\', n / 2);
-            if (n & 1) {
-                put('"', 1);
-                ++text;
-                continue;
-            }
-        }
-        if (*text == '"') {
-            if (quoted && text[1] == '"') {
-                put('"', 1);
-                ++text;
-            } else {
-                quoted = !quoted;
-            }
-            ++text;
+    for (char c; (c = *text) && (quoted || !isBlank(c)); ++text) {
+        if (c != '"') {
+            slashes = c == '\\' ? slashes + 1 : 0;
+            put(c);
             continue;
         }
-        put(*text++, 1);
+        // Of 2n backslashes before a quote n stay and the quote groups; of
+        // 2n+1, n stay and the quote is literal, as is "" inside quotes.
+        used -= (slashes + 1) / 2;
+        if (slashes & 1) put('"');
+        else if (quoted && text[1] == '"') put(*++text);
+        else quoted = !quoted;
+        slashes = 0;
     }
-    if (capacity) buffer[used] = 0;
+    *fits = used < capacity;
+    buffer[*fits ? used : capacity - 1] = 0;
     while (isBlank(*text)) ++text;
     return text;
 }
