@@ -174,7 +174,7 @@ void runItemsDueAtExit() {
 }
 
 // Everything between the command line and the clean-up; returns the exit
-// code so far (0 unless a load failed).
+// code so far: 0, -1 when a load failed, SWITCH_VALUE_UNUSABLE, or HANDED_OVER.
 int runModes(int showCommand, bool* loaded, const CommandLine& line, bool usable) {
     if (ownStartup().isTemporaryCopy) {
         char self[PATH_CAPACITY];
