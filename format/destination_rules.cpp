@@ -109,5 +109,5 @@ int normaliseDestination(const char* folder, char* out, size_t capacity) {
         p = next;
     }
     if (o.length == rootLength) return fail(out, DESTINATION_ROOT);
-    return DESTINATION_OK;
+    return DESTINATION_PLAIN;
 }

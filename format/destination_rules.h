@@ -6,7 +6,7 @@
 #include <stddef.h>
 
 enum DestinationFault {
-    DESTINATION_OK = 0,
+    DESTINATION_PLAIN = 0,
     DESTINATION_EMPTY,
     DESTINATION_RELATIVE,     // "x", "..\x", "\x", "C:x": it would depend on the current folder or drive
     DESTINATION_NAMESPACE,    // "\\?\" or "\\.\" before anything but a drive or UNC\: a device or volume
@@ -22,5 +22,5 @@ enum DestinationFault {
 // dots and spaces of each level and the final backslash dropped. Accepted are
 // "X:\a..." and "\\server\share\a..." with at least one level below the drive
 // or share, each level one an installation may create (format/install_names.h).
-// Returns DESTINATION_OK or the first fault; out is empty on a fault.
+// Returns DESTINATION_PLAIN or the first fault; out is empty on a fault.
 int normaliseDestination(const char* folder, char* out, size_t capacity);

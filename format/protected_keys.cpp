@@ -41,13 +41,45 @@ struct Levels {
     }
 };
 
-const char* const SHARED_SOFTWARE[] = {"Microsoft", "Policies", "Clients", "RegisteredApplications", "ODBC"};
-const char* const SHARED_CLASSES[] = {
-    "CLSID", "Interface", "TypeLib", "AppID", "Record", "Component Categories", "Directory", "Folder", "Drive",
-    "AllFilesystemObjects", "Applications", "SystemFileAssociations", "MIME", "Unknown", "Network", "Protocols",
-    "Installer", "Local Settings", "Wow6432Node", "DesktopBackground", "InternetShortcut", "CompressedFolder",
-    "Printers", "http", "https", "ftp", "mailto",
+// Below Software, each key with the reason it is not any one product's.
+const char* const SHARED_SOFTWARE[] = {
+    "Microsoft",                // Windows' own settings and those of every Microsoft program
+    "Policies",                 // the administrators' policies, for every program
+    "Clients",                  // the default mail program, browser and the like: the user's choice
+    "RegisteredApplications",   // the list of Default Programs
+    "ODBC",                     // data sources that programs share
+    "Wine",                     // the compatibility layer's own settings: how every program runs
 };
+
+// Below HKEY_CLASSES_ROOT and Software\Classes, beside extensions, "*" and
+// every name ending in "file" (txtfile, exefile, batfile, cmdfile, lnkfile ...).
+const char* const SHARED_CLASSES[] = {
+    // COM's registrations, one entry for every program's classes.
+    "CLSID", "Interface", "TypeLib", "AppID", "Record", "Component Categories",
+    // The shell's own classes of what it shows.
+    "Directory", "Folder", "Drive", "AllFilesystemObjects", "Applications", "SystemFileAssociations", "MIME",
+    "Unknown", "Network", "Protocols", "DesktopBackground", "InternetShortcut", "CompressedFolder", "Printers",
+    "Local Settings",   // the shell's per-user cache (MuiCache, Bags)
+    "Installer",        // Windows Installer's records of installed products
+    "Wow6432Node",      // the 32-bit view of all of them
+    // URL protocols every browser and mail program shares.
+    "http", "https", "ftp", "mailto", "file",
+};
+
+// Name prefixes that belong to Windows: its URL protocols (ms-settings,
+// ms-windows-store, ms-msdt ...), Windows Installer's package and patch
+// types (Msi.Package, Msi.Patch) and its own program identifiers.
+const char* const SHARED_CLASS_PREFIXES[] = {"ms-", "Msi.", "Microsoft.", "Windows."};
+
+bool startsWithOneOf(const Levels& l) {
+    for (const char* prefix : SHARED_CLASS_PREFIXES) {
+        size_t n = strlen(prefix);
+        bool same = l.length >= n;
+        for (size_t i = 0; same && i < n; ++i) same = lowerAscii(l.name[i]) == lowerAscii(prefix[i]);
+        if (same) return true;
+    }
+    return false;
+}
 
 bool endsWithFile(const Levels& l) {
     if (l.length < 4) return false;
@@ -59,7 +91,7 @@ bool endsWithFile(const Levels& l) {
 
 int classesKind(Levels rest) {
     if (!rest.next()) return KEY_SHARED;
-    if (rest.name[0] == '.' || rest.is("*") || endsWithFile(rest) ||
+    if (rest.name[0] == '.' || rest.is("*") || endsWithFile(rest) || startsWithOneOf(rest) ||
         rest.isOneOf(SHARED_CLASSES, sizeof SHARED_CLASSES / sizeof *SHARED_CLASSES))
         return KEY_SHARED;
     return KEY_OWN;

@@ -19,12 +19,14 @@ enum RegistryKeyKind {
 // - HKEY_USERS (other users' hives and .DEFAULT), and below HKEY_CURRENT_USER
 //   and HKEY_LOCAL_MACHINE everything outside Software (System, SAM, Security,
 //   Control Panel, Environment ...);
-// - Software itself and its Microsoft, Policies, Clients, RegisteredApplications
-//   and ODBC keys (Wow6432Node is looked through);
+// - Software itself and its Microsoft, Policies, Clients, RegisteredApplications,
+//   ODBC and Wine keys (Wow6432Node is looked through);
 // - in HKEY_CLASSES_ROOT and Software\Classes: extensions (".txt"), "*", the
 //   system's file types (every name ending in "file": txtfile, exefile ...),
-//   and the shell's and COM's shared classes (CLSID, Interface, TypeLib, AppID,
-//   Directory, Folder, Drive ...).
+//   the shell's and COM's shared classes (CLSID, Interface, TypeLib, AppID,
+//   Directory, Folder, Drive ...), and Windows' own names (ms-settings and the
+//   other "ms-" protocols, Msi.Package, Microsoft.*, Windows.*).
+// The lists in protected_keys.cpp say why each entry is there.
 int classifyRegistryKey(uint32_t root, const char* key, size_t length);
 
 // How many levels of a KEY_OWN key, itself first, the uninstaller may remove

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "format/destination_rules.h"
 #include "format/install_names.h"
 #include "format/records.h"
 #include "runtime/base/buffers.h"
@@ -247,6 +248,10 @@ int validateDestination() {
     char full[PATH_CAPACITY];
     DWORD n = GetFullPathNameA(destination, PATH_CAPACITY, full, nullptr);
     if (n > 0 && n < PATH_CAPACITY && full[0]) copyText(destination, PATH_CAPACITY, full);
+    // The folder as Windows opens it ("\\?\", "..", trailing dots gone), and
+    // only one the uninstaller can later find and remove.
+    copyText(full, PATH_CAPACITY, destination);
+    if (normaliseDestination(full, destination, PATH_CAPACITY) != 0) return DESTINATION_INVALID;
     if (!SetCurrentDirectoryA(destination)) {
         const char* question = getText(GROUP_MESSAGES, MSG_CREATE_DIRECTORY);
         if (question[0] && !packageState().silentMode && showMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES)

@@ -2,6 +2,7 @@
 // shortcuts, the uninstall entry, the remembered installation folder,
 // self-registration, and the end-of-installation launch group.
 #include "runtime/engine/finalisation_win.h"
+#include "runtime/package/language.h"
 
 #include <windows.h>
 #include <string.h>
@@ -55,7 +56,8 @@ DWORD estimatedSizeKb() {
     for (uint32_t i = 0; i < packageState().currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {
         uint32_t flags = itemFlags(entry);
         if ((flags & ITEM_FOLDER) || (flags & (ITEM_NOT_COPIED | ITEM_KEPT_EXISTING)) == ITEM_NOT_COPIED) continue;
-        kb += (itemFileSize(entry) + 1023) >> 10;
+        // In 64 bits: a file of 4 GiB - 1 is 4194304 KB, not 0.
+        kb += DWORD((uint64_t(itemFileSize(entry)) + 1023) >> 10);
     }
     return kb;
 }
@@ -197,10 +199,10 @@ void rememberInstallationFolder() {
             RegCloseKey(opened);
         }
     }
-    const char* file = languageString(lang::INI_FILE);
     const char* section = languageString(lang::INI_SECTION);
     const char* entry = languageString(lang::INI_KEY);
-    if ((options & OPTION_STORE_INI) && file && section && entry) {
+    char file[PATH_CAPACITY];
+    if ((options & OPTION_STORE_INI) && section && entry && rememberedIniFile(languageString(lang::INI_FILE), file)) {
         WritePrivateProfileStringA(section, entry, startupState().destinationDir, file);
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
     }

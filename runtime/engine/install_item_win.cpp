@@ -124,6 +124,12 @@ int decodeInto(HANDLE temp, const uint8_t* item, uint32_t* size, uint32_t* sum) 
     HANDLE volume = volumeCursor().volumeHandle;
     int decoded = decodeStreamToFile(temp, &volume, itemPackedSize(item), size, sum);
     if (cancelled()) return STEP_STOP;
+    // The next volume missing in the middle of an item is a missing volume,
+    // as it is where an item starts, not a damaged package.
+    if (decoded != 0 && volumeCursor().volumeHandle == INVALID_HANDLE_VALUE) {
+        fail(MSG_FILE_CORRUPT, startupState().volumePath);
+        return STEP_STOP;
+    }
     if (decoded != 0) {
         fail(MSG_DAMAGED_PACKAGE, startupState().workPath);
         return STEP_STOP;

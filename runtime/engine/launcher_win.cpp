@@ -78,7 +78,9 @@ void startProgram(const uint8_t* item) {
 }  // namespace
 
 int runLaunchGroup(uint32_t group, int selection, int phase) {
-    if (packageState().previewMode || group == 0) return 0;
+    // An unattended run starts nothing: run as SYSTEM by a deployment tool, a
+    // program would start on a server or in the system's session.
+    if (packageState().previewMode || group == 0 || startupState().unattended) return 0;
     const uint8_t* end = itemListEnd();
     const uint8_t* entry = firstItem();
     for (uint32_t i = 0; i < packageState().currentItemCount && entry && entry < end; ++i, entry = nextItem(entry, end)) {

@@ -15,6 +15,7 @@
 namespace {
 
 HANDLE runLog;   // null: no log
+const char* refusedSwitch;
 
 void put(const char* text) { writeExact(runLog, text, uint32_t(strlen(text))); }
 
@@ -24,21 +25,28 @@ void logLine(const char* label, const char* value) {
     put("\r\n");
 }
 
-// What became of an item (whose path is in workPath): its status, or why it
-// was not copied.
+// What became of an item (whose path is in workPath) at the end of the run:
+// its status, or why it was not copied. A failed run was undone, so nothing
+// it made or replaced is logged as installed.
 const char* outcome(const uint8_t* entry) {
     uint32_t flags = itemFlags(entry);
-    if (flags & ITEM_FOLDER) return "folder: ";
+    const char* path = startupState().workPath;
+    bool failed = runOutcome().installResult != 0 && !runOutcome().completed;
+    if (failed && lstrcmpiA(path, startupState().errorFileName) == 0) return "failed: ";
+    if (flags & ITEM_FOLDER) return failed ? "rolled back: " : "folder: ";
+    const char* done;
     switch (itemStatus(entry)) {
-    case STATUS_INSTALLED: return "installed: ";
-    case STATUS_UPDATED: return "updated: ";
-    case STATUS_DEFERRED: return "replaced at the restart: ";
+    case STATUS_INSTALLED: done = "installed: "; break;
+    case STATUS_UPDATED: done = "updated: "; break;
+    case STATUS_DEFERRED: done = "replaced at the restart: "; break;
     case STATUS_ACCESS_DENIED: return "access denied: ";
     default:
         // The uninstaller's status is cleared once it is written: it logs no record of itself.
-        if (startupState().uninstallerPath[0] && lstrcmpiA(startupState().workPath, startupState().uninstallerPath) == 0) return "installed: ";
-        return flags & ITEM_KEPT_EXISTING ? "kept existing: " : "not installed: ";
+        if (!startupState().uninstallerPath[0] || lstrcmpiA(path, startupState().uninstallerPath) != 0)
+            return flags & ITEM_KEPT_EXISTING ? "kept existing: " : "not installed: ";
+        done = "installed: ";
     }
+    return failed ? "rolled back: " : done;
 }
 
 }  // namespace
@@ -47,6 +55,8 @@ void openRunLog(const char* path) {
     HANDLE file = path[0] ? createOutputFile(path) : INVALID_HANDLE_VALUE;
     runLog = file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
+
+void logRefusedSwitch(const char* name) { refusedSwitch = name; }
 
 void writeRunLog(int exitCode, bool loaded) {
     if (!runLog) return;
@@ -69,7 +79,9 @@ void writeRunLog(int exitCode, bool loaded) {
             if (*c == '\r' || *c == '\n') *c = ' ';
         logLine("failed: ", message);
     }
+    if (refusedSwitch) logLine("refused: the value of ", refusedSwitch);
     if (ownOutcome().restartRequired) logLine("restart required", "");
+    if (loaded && startupState().unattended) logLine("started: nothing (unattended)", "");
     char number[12] = "-";
     formatUnsigned(number + (exitCode < 0), unsigned(exitCode < 0 ? -exitCode : exitCode));
     logLine("exit code: ", number);

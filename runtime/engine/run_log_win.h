@@ -7,3 +7,5 @@
 void openRunLog(const char* path);
 // Writes the whole log and closes it; items only when the package was loaded.
 void writeRunLog(int exitCode, bool loaded);
+// Notes the switch (/D= or /L=) whose value the run refused.
+void logRefusedSwitch(const char* name);

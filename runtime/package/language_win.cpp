@@ -10,6 +10,7 @@
 
 #include "format/byte_order.h"
 #include "format/records.h"
+#include "format/remembered_ini.h"
 #include "runtime/base/registry_root_win.h"
 #include "runtime/package/path_variables.h"
 #include "runtime/state/installer_state_win.h"
@@ -61,6 +62,19 @@ static void keepExistingFolder(char* folder) {
     folder[0] = 0;
 }
 
+bool rememberedIniFile(const char* file, char* out) {
+    out[0] = 0;
+    int place = file ? classifyIniPlace(file) : INI_OUTSIDE;
+    if (place != INI_OWN_FILE && place != INI_BELOW_DESTINATION) return false;
+    // A name cut to fit would be another file.
+    // Twice: "#InstallDir#" may still be a default such as "#Program Files#\\P".
+    if (expandPathVariables(out, file, PATH_CAPACITY) < PATH_CAPACITY &&
+        expandPathVariables(out, out, PATH_CAPACITY) < PATH_CAPACITY)
+        return true;
+    out[0] = 0;
+    return false;
+}
+
 void resolveDefaultDirectory(const uint8_t* block) {
     char* scratch = startupState().scratchPath;
     char* destination = startupState().destinationDir;
@@ -71,10 +85,11 @@ void resolveDefaultDirectory(const uint8_t* block) {
         else copyTruncated(destination, PATH_CAPACITY, folder);
     }
     readRegistryFolder(block, scratch);
-    const char* iniFile = blockString(block, lang::INI_FILE);
     const char* iniSection = blockString(block, lang::INI_SECTION);
     const char* iniKey = blockString(block, lang::INI_KEY);
-    if (!scratch[0] && iniFile && iniSection && iniKey) {
+    char iniFile[PATH_CAPACITY];
+    // "#InstallDir#" is the default folder here, the one being looked up.
+    if (!scratch[0] && iniSection && iniKey && rememberedIniFile(blockString(block, lang::INI_FILE), iniFile)) {
         if (GetPrivateProfileStringA(iniSection, iniKey, destination, scratch, PATH_CAPACITY, iniFile) == 0)
             scratch[0] = 0;
     }

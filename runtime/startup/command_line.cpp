@@ -3,74 +3,113 @@
 #include "runtime/startup/command_line.h"
 #include <string.h>
 
-static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-static char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+#include "runtime/base/bounded_text.h"
 
-const char* readToken(const char* text, char* buffer, size_t capacity) {
-    size_t used = 0;
-    if (capacity) buffer[0] = 0;
-    while (*text == ' ') ++text;
-    char end = ' ';
-    if (*text == '"') { end = '"'; ++text; }
-    while (*text && *text != end) {
-        if (used + 1 < capacity) buffer[used++] = *text;
-        ++text;
-    }
-    if (capacity) buffer[used] = 0;
-    if (end == '"' && *text == '"') ++text;
-    return text;
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// A whole switch may be quoted ("/D=C:\a b"), so no switch is longer than its
+// value and a few letters.
+constexpr size_t ARGUMENT_CAPACITY = 272;
+
+// The value of /D= or /L=: one that does not fit is dropped whole, never used
+// cut; one of 259 characters leaves no room for the final backslash.
+void takeValue(const char* value, bool fits, char* out) {
+    if (!fits || !copyText(out, SWITCH_VALUE_CAPACITY - 1, value)) out[0] = 0;
 }
 
-// "=value" of /D= and /L=: read like /S, but right after the "="; a value
-// that does not fit is dropped whole, never used cut.
-static const char* readAssigned(const char* own, char* buffer, size_t capacity) {
-    buffer[0] = 0;
-    if (own[1] == ' ' || !own[1]) return own + 1;
-    own = readToken(own + 1, buffer, capacity);
-    if (strlen(buffer) >= capacity - 1) buffer[0] = 0;
-    return own;
+}  // namespace
+
+const char* readArgument(const char* text, char* buffer, size_t capacity, bool* fits) {
+    // used is the argument's length so far; what lies beyond the buffer is dropped.
+    size_t used = 0, slashes = 0;
+    bool quoted = false;
+    auto put = [&](char c) {
+        if (used + 1 < capacity) buffer[used] = c;
+        ++used;
+    };
+    for (char c; (c = *text) && (quoted || !isBlank(c)); ++text) {
+        if (c != '"') {
+            slashes = c == '\\' ? slashes + 1 : 0;
+            put(c);
+            continue;
+        }
+        // Of 2n backslashes before a quote n stay and the quote groups; of
+        // 2n+1, n stay and the quote is literal, as is "" inside quotes.
+        used -= (slashes + 1) / 2;
+        if (slashes & 1) put('"');
+        else if (quoted && text[1] == '"') put(*++text);
+        else quoted = !quoted;
+        slashes = 0;
+    }
+    *fits = used < capacity;
+    buffer[*fits ? used : capacity - 1] = 0;
+    while (isBlank(*text)) ++text;
+    return text;
 }
 
 void parseCommandLine(const char* text, CommandLine& out) {
     memset(&out, 0, sizeof out);
     if (!text) return;
-    while (*text == ' ') ++text;
-    while (*text == '-' || *text == '/') {
-        char letter = upper(text[1]);
-        const char* own = letter ? text + 2 : text + 1;
-        switch (letter) {
-        case 'B':
-            out.afterRestartLanguage = 0;
-            if (isDigit(own[0])) {
-                out.afterRestartLanguage = own[0] - '0';
-                if (isDigit(own[1])) out.afterRestartLanguage = out.afterRestartLanguage * 10 + own[1] - '0';
+    char word[ARGUMENT_CAPACITY];
+    bool fits;
+    while (isBlank(*text)) ++text;
+    while (*text) {
+        text = readArgument(text, word, sizeof word, &fits);
+        const char* p = word;
+        if (*p != '-' && *p != '/') return;
+        while (*p == '-' || *p == '/') {
+            char letter = upper(p[1]);
+            const char* own = letter ? p + 2 : p + 1;
+            switch (letter) {
+            case 'B':
+                out.afterRestartLanguage = 0;
+                if (isDigit(own[0])) {
+                    out.afterRestartLanguage = own[0] - '0';
+                    if (isDigit(own[1])) out.afterRestartLanguage = out.afterRestartLanguage * 10 + own[1] - '0';
+                }
+                break;
+            case 'D':
+                if (own[0] == '=') {
+                    takeValue(own + 1, fits, out.destination);
+                    out.destinationGiven = true;
+                    own = "";
+                } else if (upper(own[0]) == 'E' && upper(own[1]) == 'L') {
+                    out.isTemporaryCopy = true;
+                }
+                break;
+            case 'L':
+                if (own[0] == '=') {
+                    takeValue(own + 1, fits, out.logPath);
+                    out.logGiven = true;
+                    own = "";
+                }
+                break;
+            case 'Q': out.unattended = true; break;
+            case 'N': out.noLaunchAtEnd = true; break;
+            case 'R':
+                if (!own[0]) out.ignoreDataErrors = true;
+                break;
+            case 'S':
+                // Glued ("/Spath", "/S"path"", "/S path" quoted whole) or the
+                // next argument; cut to fit.
+                while (isBlank(*own)) ++own;
+                if (own[0]) {
+                    copyTruncated(out.packagePath, own);
+                } else {
+                    text = readArgument(text, out.packagePath, sizeof out.packagePath, &fits);
+                }
+                out.packagePathGiven = true;
+                own = "";
+                break;
+            case 'V': out.forceWizard = true; break;
+            default: break;
             }
-            break;
-        case 'D':
-            if (own[0] == '=') {
-                own = readAssigned(own, out.destination, sizeof out.destination);
-                out.destinationGiven = true;
-            } else if (upper(own[0]) == 'E' && upper(own[1]) == 'L') {
-                out.isTemporaryCopy = true;
-            }
-            break;
-        case 'L':
-            if (own[0] == '=') own = readAssigned(own, out.logPath, sizeof out.logPath);
-            break;
-        case 'Q': out.unattended = true; break;
-        case 'N': out.noLaunchAtEnd = true; break;
-        case 'R':
-            if (own[0] == ' ' || own[0] == 0) out.ignoreDataErrors = true;
-            break;
-        case 'S':
-            own = readToken(own, out.packagePath, sizeof out.packagePath);
-            out.packagePathGiven = true;
-            break;
-        case 'V': out.forceWizard = true; break;
-        default: break;
+            p = own;
+            while (*p && *p != '-' && *p != '/') ++p;
         }
-        text = own;
-        while (*text && *text != ' ' && *text != '-' && *text != '/') ++text;
-        while (*text == ' ') ++text;
     }
 }

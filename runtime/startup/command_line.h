@@ -4,6 +4,8 @@
 #pragma once
 #include <stddef.h>
 
+constexpr size_t SWITCH_VALUE_CAPACITY = 260;
+
 struct CommandLine {
     int afterRestartLanguage;   // /Bn, 0 = normal run
     bool isTemporaryCopy;       // /DEL
@@ -13,14 +15,20 @@ struct CommandLine {
     bool packagePathGiven;      // /S
     bool unattended;            // /Q: no pages, no questions
     bool destinationGiven;      // /D=path (empty when it did not fit)
-    char packagePath[260];
-    char destination[260];
-    char logPath[260];          // /L=path, empty = no log
+    bool logGiven;              // /L=path (empty when it did not fit)
+    char packagePath[SWITCH_VALUE_CAPACITY];
+    char destination[SWITCH_VALUE_CAPACITY];
+    char logPath[SWITCH_VALUE_CAPACITY];          // /L=path, empty = no log
 };
 
-// Never fails; malformed switches are ignored or take partial effect.
+// Never fails; malformed switches are ignored or take partial effect. The
+// text is split into arguments as Windows splits it, so a switch quoted whole
+// ("/D=C:\a b") reads as one with its value quoted (/D="C:\a b").
 void parseCommandLine(const char* text, CommandLine& out);
 
-// Copies one value (quoted, or up to the next space) into a bounded buffer that
-// always ends with a terminator; returns the position after the token.
-const char* readToken(const char* text, char* buffer, size_t capacity);
+// One argument as Windows' own rules split a command line: blanks outside
+// quotes end it, quotes anywhere in it group and vanish, 2n backslashes before
+// a quote stand for n and 2n+1 for n and a literal quote, and "" inside quotes
+// is a quote. Writes it terminated into buffer (capacity > 0); *fits is false
+// when it was cut. Returns where the next argument starts.
+const char* readArgument(const char* text, char* buffer, size_t capacity, bool* fits);

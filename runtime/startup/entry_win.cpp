@@ -4,6 +4,7 @@
 
 #include "runtime/base/program_arguments.h"
 #include "format/byte_order.h"
+#include "format/destination_rules.h"
 #include "runtime/engine/destination_win.h"
 #include "runtime/engine/journal_win.h"
 #include "runtime/engine/launcher_win.h"
@@ -11,6 +12,7 @@
 #include "runtime/base/path_logic.h"
 #include "runtime/package/language.h"
 #include "runtime/package/loader_win.h"
+#include "runtime/package/volume_name.h"
 #include "runtime/resources/resource_ids.h"
 #include "runtime/startup/command_line.h"
 #include "runtime/engine/deferred_replace_win.h"
@@ -30,6 +32,11 @@ namespace {
 
 // Another instance was brought forward: 0, or 1618 under /Q.
 constexpr int OTHER_INSTANCE = 1618;
+// /D= or /L= with a value the run cannot use (Windows' own code for an
+// invalid parameter); nothing was installed or written but the log.
+constexpr int SWITCH_VALUE_UNUSABLE = 87;
+// runModes: the run continued in its temporary copy.
+constexpr int HANDED_OVER = -3;
 
 // Under /Q the codes deployment tools read without a table (the run log keeps
 // the runtime's own); every other run ends with the runtime's code.
@@ -40,26 +47,58 @@ int quietExitCode(int code) {
     return 1603;
 }
 
-void applyCommandLine(CommandLine& line) {
+void moduleFileName(char* out) {
+    DWORD n = GetModuleFileNameA(ownStartup().appInstance, out, PATH_CAPACITY);
+    if (n == 0 || n >= PATH_CAPACITY) out[0] = 0;
+}
+
+// The full, normalised form of a path given on the command line, taken from
+// where the user started (the loader moves the current directory later); false
+// when it is not a plain local or network path below a drive or share.
+bool normalisedFull(char* path) {
+    char full[PATH_CAPACITY];
+    DWORD n = GetFullPathNameA(path, PATH_CAPACITY, full, nullptr);
+    return path[0] && n && n < PATH_CAPACITY && normaliseDestination(full, path, PATH_CAPACITY) == 0;
+}
+
+// The package, the running program or one of the package's volumes
+// (SETUP.D01 ...), compared as normalised full paths without regard to case.
+bool namesOwnFile(const char* log) {
+    char own[PATH_CAPACITY];
+    for (int which = 0; which < 2; ++which) {
+        if (which) moduleFileName(own);
+        else copyText(own, PATH_CAPACITY, ownStartup().packagePath);
+        if (!normalisedFull(own)) continue;
+        char volume[PATH_CAPACITY];
+        for (int number = 0; number < 1000; ++number) {
+            copyText(volume, PATH_CAPACITY, own);
+            if (number && !makeVolumeName(volume, PATH_CAPACITY, number)) break;
+            if (lstrcmpiA(volume, log) == 0) return true;
+        }
+    }
+    return false;
+}
+
+// False when /D= or /L= was given a value the run cannot use: empty, too
+// long, a device, a root or relative to nothing, or a log that would replace
+// the package or the program.
+bool applyCommandLine(CommandLine& line) {
     ownStartup().afterRestartLanguage = line.afterRestartLanguage;
     ownStartup().isTemporaryCopy = line.isTemporaryCopy;
     ownStartup().ignoreDataErrors = line.ignoreDataErrors;
     ownStartup().forceWizard = line.forceWizard;
-    if (line.noLaunchAtEnd) offerLaunchAtEnd(false);
+    // An unattended run starts nothing it installed: as SYSTEM it would run on
+    // a server or in the system's session.
+    if (line.noLaunchAtEnd || line.unattended) offerLaunchAtEnd(false);
     if (line.packagePathGiven) copyTruncated(ownStartup().packagePath, PATH_CAPACITY, line.packagePath);
     ownStartup().unattended = line.unattended;
-    // A relative destination is taken from where the user started; the
-    // loader moves the current directory before the destination is used.
-    if (line.destination[0]) {
-        char full[PATH_CAPACITY];
-        DWORD n = GetFullPathNameA(line.destination, PATH_CAPACITY, full, nullptr);
-        copyText(line.destination, PATH_CAPACITY, n && n < PATH_CAPACITY ? full : "");
+    bool usable = true;
+    if (line.logGiven && (!normalisedFull(line.logPath) || namesOwnFile(line.logPath))) {
+        line.logPath[0] = 0;
+        usable = false;
     }
-}
-
-void moduleFileName(char* out) {
-    DWORD n = GetModuleFileNameA(ownStartup().appInstance, out, PATH_CAPACITY);
-    if (n == 0 || n >= PATH_CAPACITY) out[0] = 0;
+    if (line.destinationGiven && !normalisedFull(line.destination)) usable = false;
+    return usable;
 }
 
 // The items of the four launch groups that wait for the restart.
@@ -70,6 +109,10 @@ void runAfterRestartItems() {
     runLaunchGroup(RUN_AT_EXIT, LAUNCH_ALL, LAUNCH_AFTER_RESTART);
     if (wizardState().launchAtEnd) runLaunchGroup(RUN_ON_REQUEST, LAUNCH_PROGRAMS, LAUNCH_AFTER_RESTART);
 }
+
+// The exit code of the copy an unattended run handed over to, already the
+// one deployment tools read.
+DWORD copyExitCode;
 
 // A program started from a floppy or CD-ROM continues in a temporary copy, so
 // the medium can be changed. True when the copy has taken over.
@@ -82,7 +125,7 @@ bool handedOverFromMedia(int showCommand) {
     if (!(root[0] == '\\' && root[1] == '\\') && root[1] == ':') cutToDriveRoot(root);
     UINT type = GetDriveTypeA(root);
     if (type != DRIVE_REMOVABLE && type != DRIVE_CDROM) return false;
-    return relaunchFromTemp(showCommand, RELAUNCH_HAND_OVER) == 1;
+    return relaunchFromTemp(showCommand, RELAUNCH_HAND_OVER, &copyExitCode) == 1;
 }
 
 void installScreenSaver() {
@@ -113,7 +156,7 @@ bool enableShutdownPrivilege() {
 // Windows is being restarted: the run then ends at once.
 bool offerRestart(int showCommand) {
     if (!runOutcome().restartRequired || runOutcome().installResult != 0) return false;
-    if (!packageState().previewMode && !runOutcome().installAborted && hasAfterRestartItems())
+    if (!packageState().previewMode && !runOutcome().installAborted && !ownStartup().unattended && hasAfterRestartItems())
         relaunchFromTemp(showCommand, RELAUNCH_AFTER_RESTART);
     // Unattended: the exit code -2 tells the deployment tool to restart.
     if (ownStartup().unattended) return false;
@@ -131,8 +174,8 @@ void runItemsDueAtExit() {
 }
 
 // Everything between the command line and the clean-up; returns the exit
-// code so far (0 unless a load failed).
-int runModes(int showCommand, bool* loaded, const CommandLine& line) {
+// code so far: 0, -1 when a load failed, SWITCH_VALUE_UNUSABLE, or HANDED_OVER.
+int runModes(int showCommand, bool* loaded, const CommandLine& line, bool usable) {
     if (ownStartup().isTemporaryCopy) {
         char self[PATH_CAPACITY];
         moduleFileName(self);
@@ -145,8 +188,12 @@ int runModes(int showCommand, bool* loaded, const CommandLine& line) {
         return 0;
     }
     if (!registerMainClass()) return -1;
-    if (handedOverFromMedia(showCommand)) return 0;
+    if (handedOverFromMedia(showCommand)) return HANDED_OVER;
     openRunLog(line.logPath);
+    if (!usable) {
+        logRefusedSwitch(line.destinationGiven && !line.destination[0] ? "/D=" : "/L=");
+        return SWITCH_VALUE_UNUSABLE;
+    }
     *loaded = loadPackage();
     if (!*loaded) return -1;
     // As the user typed it: the directory page shows it, the engine checks it
@@ -185,8 +232,12 @@ int runInstaller(HINSTANCE instance, const char* commandLine, int showCommand) {
         ownStartup().screenWidth = GetSystemMetrics(SM_CXSCREEN);
         ownStartup().screenHeight = GetSystemMetrics(SM_CYSCREEN);
         ownStartup().commandLine = commandLine;
-        applyCommandLine(line);
-        exitCode = runModes(showCommand, &loaded, line);
+        bool usable = applyCommandLine(line);
+        exitCode = runModes(showCommand, &loaded, line, usable);
+        if (exitCode == HANDED_OVER) {
+            shutDown();
+            return line.unattended ? int(copyExitCode) : 0;
+        }
     }
     if (started != 0) {
         if (exitCode == 0) exitCode = runOutcome().installResult;

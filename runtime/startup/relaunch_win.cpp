@@ -55,6 +55,22 @@ bool passedOnSwitches(char* out, size_t capacity) {
     return !given[0] || (appendText(out, capacity, " ") && appendText(out, capacity, given));
 }
 
+// Starts the hand-over's copy. An unattended run waits for it and takes its
+// exit code, so the deployment tool learns how the installation ended.
+bool startCopy(char* command, int showCommand, DWORD* exitCode) {
+    if (!ownStartup().unattended) return WinExec(command, UINT(showCommand)) > 31;
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return false;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    if (!GetExitCodeProcess(process.hProcess, exitCode)) *exitCode = 1603;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 }  // namespace
 
 HANDLE createTempInstaller(char* pathBuffer) {
@@ -83,7 +99,7 @@ HANDLE createTempInstaller(char* pathBuffer) {
     return INVALID_HANDLE_VALUE;
 }
 
-int relaunchFromTemp(int showCommand, int mode) {
+int relaunchFromTemp(int showCommand, int mode, DWORD* exitCode) {
     char copyPath[PATH_CAPACITY];
     HANDLE copy = createTempInstaller(copyPath);
     if (copy == INVALID_HANDLE_VALUE) return 0;
@@ -108,7 +124,7 @@ int relaunchFromTemp(int showCommand, int mode) {
         // The medium stays in use unless the copy really runs: 0 lets the
         // installation go on from it.
         if (!passedOnSwitches(extra, sizeof extra) || !buildHandOverCommand(command, COMMAND_CAPACITY, copyPath, ownStartup().packagePath, extra) ||
-            WinExec(command, UINT(showCommand)) <= 31) {
+            !startCopy(command, showCommand, exitCode)) {
             DeleteFileA(copyPath);
             result = 0;
         }

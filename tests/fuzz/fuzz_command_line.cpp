@@ -1,5 +1,5 @@
 // Fuzz target: the runtime's command line as its entry receives it, program
-// name first, and the token reader at every small capacity.
+// name first, and the argument reader at every small capacity.
 #include <stdint.h>
 #include <string.h>
 
@@ -31,11 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(line.afterRestartLanguage >= 0 && line.afterRestartLanguage <= 99);
     check(line.packagePathGiven || line.packagePath[0] == 0);
 
-    for (size_t capacity = 0; capacity <= 4; ++capacity) {
-        std::vector<char> token(capacity ? capacity : 1, 'x');
-        const char* after = readToken(arguments, token.data(), capacity);
+    check(line.logGiven || line.logPath[0] == 0);
+    for (size_t capacity = 1; capacity <= 4; ++capacity) {
+        std::vector<char> token(capacity, 'x');
+        bool fits;
+        const char* after = readArgument(arguments, token.data(), capacity, &fits);
         check(after >= arguments && after <= end);
-        if (capacity) check(memchr(token.data(), 0, capacity) != nullptr);
+        check(memchr(token.data(), 0, capacity) != nullptr);
     }
     return 0;
 }

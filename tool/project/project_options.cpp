@@ -32,10 +32,9 @@ namespace {
 std::string iniPlaceFault(const std::string& file) {
     std::string name = "\"" + file + "\"";
     switch (classifyIniPlace(file.c_str())) {
-    case INI_OWN_FILE: return "";
-    case INI_BELOW_DESTINATION:
-        return name + " lies below the destination, but the runtime hands ini_file to Windows as written and never "
-                      "expands #InstallDir# in it: name the product's own file without a folder (\"acme.ini\")";
+    // The runtime expands #InstallDir# in the name and checks it by the same rule.
+    case INI_OWN_FILE:
+    case INI_BELOW_DESTINATION: return "";
     case INI_SYSTEM_FILE:
         return name + " is the system's (win.ini, system.ini and the other files Windows maps to the registry, where "
                       "[windows] load starts a program at logon; wininit.ini, boot.ini, desktop.ini): the installer "
@@ -45,8 +44,8 @@ std::string iniPlaceFault(const std::string& file) {
                       "own INI file";
     default:
         return name + " is not the product's own INI file: a name without a folder (\"acme.ini\", which Windows "
-                      "keeps in its own folder), with no \"..\", drive, folder or path variable (the runtime does not "
-                      "expand them here), and one Windows can hold as written";
+                      "keeps in its own folder) or a file below #InstallDir#, with no \"..\", drive, other folder or "
+                      "other path variable, and one Windows can hold as written";
     }
 }
 

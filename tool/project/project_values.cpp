@@ -122,7 +122,7 @@ std::string destinationFault(const std::string& folder) {
     }
     char out[PATH_CAPACITY];
     int fault = normaliseDestination(expanded.c_str(), out, sizeof out);
-    if (fault != DESTINATION_OK) return destinationFaultText(fault);
+    if (fault != DESTINATION_PLAIN) return destinationFaultText(fault);
     // The package keeps the folder as written, so it must be the one Windows opens.
     std::string written = replaceAll(expanded, "/", "\\");
     while (written.size() > 3 && written.back() == '\\') written.pop_back();

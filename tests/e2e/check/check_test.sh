@@ -23,10 +23,11 @@ product() {
 }
 
 "$pavo" build "$source/examples/example-product/pavo.toml" -o "$work/example.exe" -q || fail "pavo build example"
-# A program it runs at the end writes beside the installation, past the log ...
+# A program it runs at the end would write beside the installation, past the
+# log, or change the software list's version; the check's /Q run starts
+# neither (an unattended run starts nothing), so both pass.
 mkdir -p "$work/stray" "$work/version"
 printf '@echo stray> C:\\windows\\pavo-stray.txt\r\n' > "$work/stray/after.cmd"
-# ... or changes the software list's version behind the package's back.
 printf '@reg add "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Check version" /v DisplayVersion /d 9.9 /f\r\n' \
   > "$work/version/after.cmd"
 for name in stray version; do
@@ -85,13 +86,13 @@ expect() {
 }
 expect example 0 "passed: the installation matched its package and the uninstall left nothing" \
   "added shortcut: C:\\users\\" "added key: HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pavo Example"
-expect stray 10 "problem: a file was installed outside the folder and not logged: C:\\windows\\pavo-stray.txt" \
-  "problem: left after the uninstall: file added: C:\\windows\\pavo-stray.txt"
-expect version 10 "problem: the software-list entry's DisplayVersion is \"9.9\", the package says \"1.0\""
+expect stray 0 "passed: the installation matched its package and the uninstall left nothing"
+expect version 0 "passed: the installation matched its package and the uninstall left nothing"
+grep -qF "pavo-stray.txt" "$work/stray.txt" && fail "stray: /Q started the program"
 expect key 10 "problem: left after the uninstall: key added: HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Check key"
 expect nothing 10 "problem: the setup exited with 0 but installed nothing" "problem: the setup made no software-list entry" \
   "prefix kept: $work/tmp/"
-for name in stray version key nothing; do
+for name in key nothing; do
   grep -q '^passed' "$work/$name.txt" && fail "$name passed"
 done
 
@@ -104,8 +105,7 @@ assert example['install']['exitCode'] == 0 and example['uninstall']['exitCode'] 
 assert example['entry']['values']['DisplayVersion'] == '1.0.0'
 assert example['uninstall']['leftovers'] == []
 assert any(c['path'].endswith('\\hello.cmd') and c['what'] == 'added' for c in example['install']['changes'])
-assert stray['passed'] is False
-assert any(l['path'] == 'C:\\windows\\pavo-stray.txt' for l in stray['uninstall']['leftovers'])
+assert stray['passed'] is True and stray['uninstall']['leftovers'] == []
 PY
 kept=$(sed -n 's/^prefix kept: //p' "$work/nothing.txt")
 [ -d "$kept/drive_c" ] || fail "the kept prefix is not there"

@@ -89,6 +89,30 @@ for _ in $(seq 100); do [ -e "$folder" ] || break; sleep 0.1; done
 [ ! -e "$folder/hello.cmd" ] || fail "files left after the quiet uninstall"
 wine reg query "$uninstall_key" > /dev/null 2>&1 && fail "the uninstall key is left"
 
+echo "== \\\\?\\ and \\\\.\\ destinations, switches quoted whole: installed into the plain folder and removed"
+# setup.exe /Q "/D=\\?\C:\Deploy QQ" "/L=C:\qq log.txt", and the same with \\.\
+for prefix in '\\?\' '\\.\'; do
+  rm -f "$drive_c/qq log.txt"
+  code=$(run "\"$setup\" /Q \"/D=${prefix}C:\\Deploy QQ\\x\\..\" \"/L=C:\\qq log.txt\"")
+  [ "$code" = 0 ] || fail "$prefix: exit code $code"
+  [ -f "$drive_c/Deploy QQ/hello.cmd" ] || fail "$prefix: not installed into C:\\Deploy QQ"
+  grep -qxF 'destination: C:\Deploy QQ\' < <(tr -d '\r' < "$drive_c/qq log.txt") || fail "$prefix: the log's destination"
+  [ "$(value "$uninstall_key" InstallLocation)" = 'C:\Deploy QQ' ] || fail "$prefix: InstallLocation"
+  code=$(run "$(value "$uninstall_key" QuietUninstallString)")
+  [ "$code" = 0 ] || fail "$prefix: the quiet uninstall exited with $code"
+  for _ in $(seq 100); do [ -e "$drive_c/Deploy QQ/hello.cmd" ] || break; sleep 0.1; done
+  [ ! -e "$drive_c/Deploy QQ/hello.cmd" ] || fail "$prefix: files left after the quiet uninstall"
+  wine reg query "$uninstall_key" > /dev/null 2>&1 && fail "$prefix: the uninstall key is left"
+done
+
+echo "== /L= naming the package is refused, and the package stays"
+# setup.exe /Q /L=setup.exe
+cp "$work/setup.exe" "$work/setup.copy"
+code=$(run "\"$setup\" /Q \"/L=$setup\"")
+[ "$code" = $((1603 % 256)) ] || fail "exit code $code for a log over the package"
+cmp -s "$work/setup.exe" "$work/setup.copy" || fail "the package was overwritten"
+wine reg query "$uninstall_key" > /dev/null 2>&1 && fail "installed although the log was refused"
+
 echo "== a destination that cannot be made fails with its message in the log"
 code=$(run "\"$setup\" /Q /D=\"C:\\deploy log.txt\\x\" /L=\"C:\\failed log.txt\"")
 # 1603 (a failure, under /Q) as the 8 bits the host sees; the log keeps the runtime's 5.

@@ -33,11 +33,21 @@ TEST_F(Finish, LaunchGroupsAtTheEndAndAtExit) {
     const Case cases[] = {
         {"", {"at end", "exit", "later", "request", "viewer"}},
         {"/N", {"at end", "exit", "later", "viewer"}},
+        // setup.exe /Q /L=run.log: unattended, nothing starts, now or after a restart
+        {"/Q", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         DeleteFileA(recordFile.c_str());
-        EXPECT_EQ(install(p, c.arguments).exitCode, 0);
+        std::string log = caseDir + "\\run.log";
+        bool quiet = c.started.empty();
+        EXPECT_EQ(install(p, quiet ? std::string(c.arguments) + " /L=\"" + log + "\"" : c.arguments).exitCode, 0);
+        if (quiet) {
+            Sleep(2000);   // a program started without waiting would have written by now
+            EXPECT_FALSE(fileExists(recordFile)) << readText(recordFile);
+            EXPECT_NE(readText(log).find("started: nothing (unattended)\r\n"), std::string::npos) << readText(log);
+            continue;
+        }
         std::vector<std::string> lines = recordedLines(recordFile, c.started.size());
         std::vector<std::string> who;
         for (const std::string& line : lines) {
@@ -199,6 +209,40 @@ TEST_F(Finish, CdRomHandsOverToATemporaryCopy) {
     EXPECT_TRUE(deletesItself);
     DeleteFileA((cd + "\\setup.exe").c_str());
     DeleteFileA((cd + "\\setup.D01").c_str());
+}
+
+// "D:\setup.exe" /Q /L=run.log: the unattended run waits for its copy and
+// ends with the copy's code, so a deployment tool learns how it ended.
+TEST_F(Finish, AnUnattendedHandOverReturnsTheCopysCode) {
+    char session[MAX_PATH];
+    ASSERT_TRUE(GetEnvironmentVariableA("PAVO_WINE_DIR", session, sizeof session));
+    std::string cd = hostToWine(std::string(session) + "/cd");
+    ASSERT_EQ(GetDriveTypeA("D:\\"), UINT(DRIVE_CDROM)) << "the session maps D: as a CD-ROM";
+    struct Case { const char* name; bool secondVolume; int exitCode; const char* logged; };
+    const Case cases[] = {
+        {"installed", true, 0, "exit code: 0\r\n"},
+        {"its second volume missing", false, 1603, "exit code: 18\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        TestProduct p = product({textItem("first.txt", "first"), textItem("second.txt", std::string(5000, 'v'))});
+        BuiltInstaller built = build(p, 40);
+        ASSERT_EQ(built.volumes.size(), 2u);
+        writeFile(cd + "\\setup.exe", built.volumes[0]);
+        if (c.secondVolume) writeFile(cd + "\\setup.D01", built.volumes[1]);
+        else DeleteFileA((cd + "\\setup.D01").c_str());
+        std::string log = caseDir + "\\run.log";
+        Outcome r = runInstaller("\"D:\\setup.exe\" /Q /L=\"" + log + "\"", caseDir.c_str());
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(findProcess("_inst1.exe", 0), 0u) << "the copy has ended";
+        EXPECT_NE(readText(log).find(c.logged), std::string::npos) << readText(log);
+        EXPECT_EQ(fileExists(app + "\\second.txt"), c.secondVolume);
+        DeleteFileA((cd + "\\setup.exe").c_str());
+        DeleteFileA((cd + "\\setup.D01").c_str());
+        clearPendingRenames();
+        TearDown();
+    }
 }
 
 }  // namespace

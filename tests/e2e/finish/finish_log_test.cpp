@@ -35,6 +35,33 @@ TEST_F(Finish, LogOfTheWorkedExample) {
     EXPECT_EQ(command.c_str(), "\"" + app + "\\Uninstal.exe\"") << "a path with a space is quoted";
 }
 
+// setup.exe with a file of 4 GiB - 1 that it keeps (only-if-absent, there as a
+// sparse file): EstimatedSize counts it as 4194304 KB, in 64 bits.
+TEST_F(Finish, EstimatedSizeCountsAFileOfFourGibibytesLessOne) {
+    CreateDirectoryA(app.c_str(), nullptr);
+    std::string bigPath = app + "\\big.bin";
+    HANDLE big = CreateFileA(bigPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(big, INVALID_HANDLE_VALUE);
+    LONG high = 0;
+    SetFilePointer(big, LONG(0xFFFFFFFFu), &high, FILE_BEGIN);
+    ASSERT_TRUE(SetEndOfFile(big));
+    CloseHandle(big);
+    TestItem kept = textItem("big.bin", "", ITEM_ONLY_IF_ABSENT);
+    kept.claimedSize = 0xFFFFFFFFu;
+    TestProduct p = product({uninstallerItem(), kept, textItem("a.txt", "a")});
+    SoftwareEntrySpec entry;
+    SoftwareValueSpec size;
+    size.kind = SOFTWARE_SIZE;
+    size.name = "EstimatedSize";
+    entry.values.push_back(size);
+    p.softwareEntry = buildSoftwareEntry(entry);
+    EXPECT_EQ(install(p).exitCode, 0);
+    DWORD kb = readDword(HKEY_LOCAL_MACHINE, std::string(UNINSTALL) + PRODUCT, "EstimatedSize");
+    EXPECT_GE(kb, 4194304u + 1) << "the big file and a.txt";
+    EXPECT_LT(kb, 4194304u + 64) << "and the uninstaller";
+    DeleteFileA(bigPath.c_str());
+}
+
 // A TrueType header with only a naming table giving the Macintosh full name.
 Bytes fontFile(const std::string& macName) {
     auto be16 = [](Bytes& b, unsigned v) { b.push_back(uint8_t(v >> 8)); b.push_back(uint8_t(v)); };
@@ -218,7 +245,8 @@ TEST_F(Finish, AnInstallationOverAnotherKeepsItsLog) {
 
 TEST_F(Finish, RememberedFolderIsWhereTheNextInstallationStarts) {
     std::string key = std::string(TEST_KEY) + "\\Remembered";
-    std::string ini = caseDir + "\\remember.ini";
+    // The product's own INI file, which Windows keeps in its folder (in the prefix).
+    std::string ini = "pavo_finish_remember.ini";
     TestProduct first = product({textItem("one.txt", "1")});
     first.language.options = OPTION_STORE_REGISTRY | OPTION_STORE_INI;
     first.language.rootKeyIndex = 7;   // any unknown root is the current user's
@@ -263,6 +291,10 @@ TEST_F(Finish, RememberedFolderIsWhereTheNextInstallationStarts) {
         EXPECT_EQ(install(next).exitCode, 0);
         EXPECT_TRUE(fileExists(c.expected + "\\next " + c.name + ".txt"));
     }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    DeleteFileA((std::string(windows) + "\\" + ini).c_str());
 }
 
 }  // namespace

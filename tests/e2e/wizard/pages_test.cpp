@@ -137,7 +137,9 @@ std::string expand(std::string text, const std::string& folder) {
 }
 
 const DirectoryCase DIRECTORY_CASES[] = {
-    {"ADriveRootKeepsItsBackslash", "C:\\", 0, -1, "C:\\"},
+    {"ADriveRootIsInvalid", "C:\\", 0, MSG_INVALID_DIRECTORY, ""},
+    {"ANamespacePrefixIsDropped", "\\\\?\\@\\Prefixed", IDYES, -1, "@\\Prefixed"},
+    {"ADeviceIsInvalid", "\\\\.\\NUL", 0, MSG_INVALID_DIRECTORY, ""},
     {"AnExistingFolderGoesOnWithoutAQuestion", "@", 0, -1, "@"},
     {"ATrailingBackslashIsNotShown", "@\\", 0, -1, "@"},
     {"AMissingFolderIsCreatedOnRequest", "@\\New Folder", IDYES, -1, "@\\New Folder"},

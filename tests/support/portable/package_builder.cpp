@@ -125,6 +125,7 @@ BuiltInstaller buildInstaller(const TestProduct& product, const Bytes& runtime, 
     builder.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(product.language), STREAM_ZLIB);
     builder.addRecord(RECORD_ITEM_LIST, buildItemList(entries), STREAM_ZLIB);
     if (!product.registryList.empty()) builder.addRecord(RECORD_REGISTRY_LIST, product.registryList);
+    if (!product.softwareEntry.empty()) builder.addRecord(RECORD_SOFTWARE_ENTRY, product.softwareEntry, STREAM_ZLIB);
     if (product.uninstallerRecord) builder.addRecord(RECORD_UNINSTALLER, product.uninstaller, STREAM_ZLIB);
     BuiltInstaller built;
     if (split) {

@@ -38,6 +38,7 @@ struct TestProduct {
     AppearanceSpec look;
     std::vector<TestItem> items;
     Bytes registryList;                 // copied as it stands when not empty
+    Bytes softwareEntry;                // the software list's further values, when not empty
     bool uninstallerRecord = true;
     Bytes uninstaller = bytesOf("MZ uninstaller program");
     // Not -1: the data area is split into two volumes where this item's stream begins.

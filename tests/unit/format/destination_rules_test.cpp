@@ -11,16 +11,16 @@ namespace {
 
 struct DestinationCase { const char* folder; int fault; const char* normalised; };
 const DestinationCase destinationCases[] = {
-    {"C:\\Program Files\\Acme", DESTINATION_OK, "C:\\Program Files\\Acme"},
-    {"c:/Apps/Acme/", DESTINATION_OK, "C:\\Apps\\Acme"},
-    {"C:\\Apps\\\\Acme\\.\\x\\..\\", DESTINATION_OK, "C:\\Apps\\Acme"},
+    {"C:\\Program Files\\Acme", DESTINATION_PLAIN, "C:\\Program Files\\Acme"},
+    {"c:/Apps/Acme/", DESTINATION_PLAIN, "C:\\Apps\\Acme"},
+    {"C:\\Apps\\\\Acme\\.\\x\\..\\", DESTINATION_PLAIN, "C:\\Apps\\Acme"},
     // Windows drops trailing dots and spaces, so the uninstaller must see the folder without them.
-    {"C:\\Apps.\\Acme . ", DESTINATION_OK, "C:\\Apps\\Acme"},
+    {"C:\\Apps.\\Acme . ", DESTINATION_PLAIN, "C:\\Apps\\Acme"},
     // The long-path and device prefixes name the same folders; kept, the uninstall failed.
-    {"\\\\?\\C:\\qq", DESTINATION_OK, "C:\\qq"},
-    {"\\\\.\\C:\\qq", DESTINATION_OK, "C:\\qq"},
-    {"\\\\?\\UNC\\server\\share\\Acme", DESTINATION_OK, "\\\\server\\share\\Acme"},
-    {"\\\\server\\share\\Apps\\Acme", DESTINATION_OK, "\\\\server\\share\\Apps\\Acme"},
+    {"\\\\?\\C:\\qq", DESTINATION_PLAIN, "C:\\qq"},
+    {"\\\\.\\C:\\qq", DESTINATION_PLAIN, "C:\\qq"},
+    {"\\\\?\\UNC\\server\\share\\Acme", DESTINATION_PLAIN, "\\\\server\\share\\Acme"},
+    {"\\\\server\\share\\Apps\\Acme", DESTINATION_PLAIN, "\\\\server\\share\\Apps\\Acme"},
     {"", DESTINATION_EMPTY, ""},
     // Relative forms install below wherever the process stands.
     {"..\\x", DESTINATION_RELATIVE, ""},
@@ -67,13 +67,13 @@ TEST(DestinationRules, EachFormNormalisedOrRefused) {
 TEST(DestinationRules, LengthIsBoundedByTheInstallLimitAndTheBuffer) {
     std::string at = "C:\\" + std::string(INSTALL_PATH_LIMIT - 3, 'a');
     char out[300];
-    EXPECT_EQ(DESTINATION_OK, normaliseDestination(at.c_str(), out, sizeof out));
+    EXPECT_EQ(DESTINATION_PLAIN, normaliseDestination(at.c_str(), out, sizeof out));
     std::string over = at + "b";
     EXPECT_EQ(DESTINATION_TOO_LONG, normaliseDestination(over.c_str(), out, sizeof out));
     EXPECT_STREQ("", out);
     // Levels that ".." removes count only as long as they stand.
     std::string back = "C:\\" + std::string(200, 'x') + "\\..\\" + std::string(200, 'y');
-    EXPECT_EQ(DESTINATION_OK, normaliseDestination(back.c_str(), out, sizeof out));
+    EXPECT_EQ(DESTINATION_PLAIN, normaliseDestination(back.c_str(), out, sizeof out));
     char small[8];
     EXPECT_EQ(DESTINATION_TOO_LONG, normaliseDestination("C:\\Program Files", small, sizeof small));
     EXPECT_STREQ("", small);

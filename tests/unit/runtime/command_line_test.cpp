@@ -84,6 +84,16 @@ const DeploymentCase deploymentCases[] = {
     {"L without = is ignored", "/L C:\\x.log /V", false, false, "", "", false, false, nullptr},
     {"S keeps the package path", "/S C:\\pkg.exe /Q /L=x.log", true, false, "", "x.log", false, false, "C:\\pkg.exe"},
     {"S glued to letters is still a path", "/SILENT", false, false, "", "", false, false, "ILENT"},
+    // As deployment agents quote an argument with spaces: the switch quoted whole.
+    {"destination quoted whole", "/Q \"/D=C:\\Apps A\\Widget Studio\" \"/L=C:\\log a.txt\"", true, true,
+     "C:\\Apps A\\Widget Studio", "C:\\log a.txt", false, false, nullptr},
+    {"quoted in the middle", "/D=C:\\Apps\" A\"\\x /V", false, true, "C:\\Apps A\\x", "", false, true, nullptr},
+    {"tab between switches", "/Q\t/D=C:\\x", true, true, "C:\\x", "", false, false, nullptr},
+    {"backslashes before a quote", "\"/D=C:\\a b\\\\\" /V", false, true, "C:\\a b\\", "", false, true, nullptr},
+    {"escaped quote stays in the value", "/D=C:\\a\\\"b", false, true, "C:\\a\"b", "", false, false, nullptr},
+    {"doubled quote inside quotes", "\"/L=a\"\"b\"", false, false, "", "a\"b", false, false, nullptr},
+    {"package path quoted whole", "\"/S C:\\a b.exe\" /V", false, false, "", "", false, true, "C:\\a b.exe"},
+    {"a quoted word that is no switch stops", "\"x\" /Q", false, false, "", "", false, false, nullptr},
 };
 
 TEST(CommandLine, DeploymentSwitches) {
@@ -111,9 +121,17 @@ TEST(CommandLine, AssignedValuesThatDoNotFitAreDropped) {
     EXPECT_TRUE(line.destinationGiven);
     EXPECT_STREQ(line.destination, "");
     EXPECT_STREQ(line.logPath, "");
+    EXPECT_TRUE(line.logGiven);
     EXPECT_TRUE(line.unattended);
     parseCommandLine(("/D=" + std::string(258, 'd')).c_str(), line);
     EXPECT_EQ(std::string(line.destination), std::string(258, 'd'));
+    // Quoted whole, the same bounds.
+    parseCommandLine(("\"/D=" + std::string(258, 'd') + "\" \"/L=" + std::string(259, 'l') + "\"").c_str(), line);
+    EXPECT_EQ(std::string(line.destination), std::string(258, 'd'));
+    EXPECT_STREQ(line.logPath, "");
+    parseCommandLine(("\"/D=" + std::string(2000, 'd') + "\" /Q").c_str(), line);
+    EXPECT_STREQ(line.destination, "");
+    EXPECT_TRUE(line.unattended);
 }
 
 }  // namespace

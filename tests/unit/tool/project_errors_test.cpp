@@ -165,10 +165,10 @@ std::vector<BadProject> badProjects() {
          {"bad.toml:4", "remember.ini_file", "not the product's own INI file"}},
         {"remembered through a variable never expanded", "[product]\nname = \"P\"\n[remember]\n"
          "ini_file = '#Windows#\\acme.ini'\nini_section = \"s\"\nini_key = \"k\"\n", EXIT_PROJECT,
-         {"bad.toml:4", "remember.ini_file", "does not expand"}},
-        {"remembered below the destination", "[product]\nname = \"P\"\n[remember]\n"
-         "ini_file = '#InstallDir#\\acme.ini'\nini_section = \"s\"\nini_key = \"k\"\n", EXIT_PROJECT,
-         {"bad.toml:4", "remember.ini_file", "never expands #InstallDir#"}},
+         {"bad.toml:4", "remember.ini_file", "other path variable"}},
+        {"remembered below the destination, leaving it", "[product]\nname = \"P\"\n[remember]\n"
+         "ini_file = '#InstallDir#\\..\\acme.ini'\nini_section = \"s\"\nini_key = \"k\"\n", EXIT_PROJECT,
+         {"bad.toml:4", "remember.ini_file", "not the product's own INI file"}},
         {"remembered in a program", "[product]\nname = \"P\"\n[remember]\nini_file = \"notepad.exe\"\n"
          "ini_section = \"s\"\nini_key = \"k\"\n", EXIT_PROJECT, {"bad.toml:4", "remember.ini_file", "\".ini\""}},
         {"INI key that is two", "[product]\nname = \"P\"\n[remember]\nini_file = \"acme.ini\"\nini_section = \"s\"\n"
@@ -298,6 +298,10 @@ TEST(BadProjects, SharedRegistryKeysAreNeverRemovedNorWritten) {
         {"HKU", ".DEFAULT\\Software", "shared"},
         {"HKLM", "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other Product", "software-list entry"},
         {"HKCU", "Software\\\\Company", "empty levels"},
+        // A log naming Windows Installer's package type once removed it with its DefaultIcon.
+        {"HKCR", "Msi.Package", "shared"},
+        {"HKCR", "ms-settings", "shared"},
+        {"HKCU", "Software\\Wine", "shared"},
     };
     for (const KeyCase& c : cases) {
         fs::path dir = scratchFolder() / "case";
@@ -336,6 +340,9 @@ TEST(GoodProjects, DestinationsAndIconsInEveryAcceptedForm) {
         {"icon = '#InstallDir#\\app.exe'", "#Program Files#\\P", "#InstallDir#\\app.exe"},
         {"publisher = 'Acme \u00c9ditions'", "#Program Files#\\P", ""},
         {"[remember]\nini_file = 'Acme Widget.ini'\nini_section = 'Widget'\nini_key = 'Folder'", "#Program Files#\\P", ""},
+        // Below the destination: the runtime expands #InstallDir# in it.
+        {"[remember]\nini_file = '#InstallDir#\\conf\\acme.ini'\nini_section = 'Widget'\nini_key = 'Folder'",
+         "#Program Files#\\P", ""},
     };
     for (const Case& c : cases) {
         fs::path dir = scratchFolder();

@@ -271,6 +271,19 @@ const Damage damages[] = {
          Bytes s = filesSection({});
          appendBytes(s, deleteKey(0x80000000, "txtfile"));
          return withSections(s); }, LOG_BAD_REGISTRY},
+    // A log naming Windows Installer's package type once removed it with its DefaultIcon.
+    {"Windows Installer's package type", [] {
+         Bytes s = filesSection({});
+         appendBytes(s, deleteKey(0x80000000, "Msi.Package"));
+         return withSections(s); }, LOG_BAD_REGISTRY},
+    {"the settings protocol", [] {
+         Bytes s = filesSection({});
+         appendBytes(s, deleteKey(0x80000001, "Software\\Classes\\ms-settings"));
+         return withSections(s); }, LOG_BAD_REGISTRY},
+    {"the compatibility layer's settings", [] {
+         Bytes s = filesSection({});
+         appendBytes(s, deleteKey(0x80000001, "Software\\Wine"));
+         return withSections(s); }, LOG_BAD_REGISTRY},
     {"the system's own value", [] {
          Bytes s = filesSection({});
          appendBytes(s, deleteValue(0x80000002, "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", 0));

@@ -146,9 +146,15 @@ TEST_F(EngineState, ValidationMakesTheFullPathAndCreatesMissingFolders) {
     EXPECT_EQ(std::string(destination), workDir + "\\made\\by\\validation\\");
     EXPECT_NE(GetFileAttributesA(destination), INVALID_FILE_ATTRIBUTES);
 
+    // Normalised as Windows opens it; a root or a device is no folder the
+    // uninstaller could remove.
+    lstrcpyA(destination, ("\\\\?\\" + workDir + "\\made\\..\\prefixed. ").c_str());
+    ASSERT_EQ(validateDestination(), 0);
+    EXPECT_EQ(std::string(destination), workDir + "\\prefixed\\");
     lstrcpyA(destination, "C:\\");
-    EXPECT_EQ(validateDestination(), 0);
-    EXPECT_STREQ(destination, "C:\\");
+    EXPECT_EQ(validateDestination(), 5);
+    lstrcpyA(destination, "\\\\.\\NUL");
+    EXPECT_EQ(validateDestination(), 5);
 
     lstrcpyA(destination, "");
     EXPECT_EQ(validateDestination(), 5);

@@ -90,8 +90,9 @@ TEST_F(DefaultDirectory, LongRegistryValueIsTerminated) {
 TEST_F(DefaultDirectory, IniEntryAndItsDefault) {
     std::string app = path("FromIni");
     CreateDirectoryA(app.c_str(), nullptr);
-    std::string ini = path("setup.ini");
-    WritePrivateProfileStringA("Paths", "Folder", app.c_str(), ini.c_str());
+    // The product's own file, which Windows keeps in its folder (in the prefix).
+    const char* ini = "pavo_language_test.ini";
+    WritePrivateProfileStringA("Paths", "Folder", app.c_str(), ini);
     LanguageBlockSpec desc = englishLanguage();
     desc.defaultDirectory = "C:\\Default";
     desc.iniFile = ini;
@@ -104,6 +105,32 @@ TEST_F(DefaultDirectory, IniEntryAndItsDefault) {
     desc.iniSection = "";      // an absent section: no INI lookup at all
     desc.defaultDirectory = "C:\\Other";
     EXPECT_EQ(resolve(desc), "C:\\Other");
+
+    // Below the destination, "#InstallDir#" is the default folder; every other
+    // place is refused as the tool refuses it, and nothing is read there.
+    std::string below = path("Below");
+    CreateDirectoryA(below.c_str(), nullptr);
+    WritePrivateProfileStringA("Paths", "Folder", app.c_str(), (below + "\\setup.ini").c_str());
+    WritePrivateProfileStringA("Paths", "Folder", app.c_str(), path("outside.ini").c_str());
+    struct Case { std::string file; bool read; };
+    const Case cases[] = {
+        {"#InstallDir#\\setup.ini", true},
+        {path("outside.ini"), false},            // a folder of its own: the tool refuses it
+        {"#InstallDir#\\..\\outside.ini", false},
+        {"win.ini", false},                       // mapped to logon values
+    };
+    desc.iniSection = "Paths";
+    desc.iniKey = "Folder";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        desc.defaultDirectory = below;
+        desc.iniFile = c.file;
+        EXPECT_EQ(resolve(desc), c.read ? app : below);
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini);
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    DeleteFileA((std::string(windows) + "\\" + ini).c_str());
 }
 
 TEST_F(DefaultDirectory, SecondLanguageWithoutDefaultKeepsTheFirstOnes) {
