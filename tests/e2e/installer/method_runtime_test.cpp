@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/files.h"
-#include "tests/support/installer_run.h"
+#include "tests/support/win/files.h"
+#include "tests/support/win/installer_run.h"
 
 namespace {
 
