@@ -82,12 +82,13 @@ namespace lang {
 constexpr size_t OPTIONS = 0;
 constexpr size_t WIZARD_OPTIONS = 2;
 constexpr size_t PRODUCT_NAME = 6;
-constexpr size_t LANGUAGE_ID = 10;      // u32: the Windows language id (0 = not said); not read by the runtime
+constexpr size_t LANGUAGE_ID = 10;      // u32: the Windows language id (0 = not said); matched with the user's
 constexpr size_t LANGUAGE_NAME = 14;
 constexpr size_t ROOT_KEY_INDEX = 18;
 constexpr size_t REGISTRY_KEY = 22;
 constexpr size_t REGISTRY_VALUE = 26;
 constexpr size_t DEFAULT_DIRECTORY = 30;
+constexpr size_t CODE_PAGE = 34;        // u32: 65001 = the strings are UTF-8; 0 (older packages) = code page 1252
 constexpr size_t INI_FILE = 38;
 constexpr size_t INI_SECTION = 42;
 constexpr size_t INI_KEY = 46;
@@ -168,6 +169,7 @@ constexpr uint32_t FLAG_RIGHT = 0x200;
 constexpr uint32_t FLAG_CENTRE_Y = 0x1000;
 constexpr uint32_t FLAG_BOTTOM = 0x2000;
 constexpr uint32_t FLAG_SILENT = 0x4000;
+constexpr uint32_t FLAG_NO_LANGUAGE_CHOOSER = 0x8000;   // no language matches the user's: the first, unasked
 constexpr uint32_t STYLE_ETCHED_BAR = 0x1;
 constexpr uint32_t STYLE_THEMED_CONTROLS = 0x2;
 }  // namespace appearance

@@ -1,7 +1,9 @@
 // Command-line switches: /B n, /DEL, /N, /R, /S path, /V, and for deployment
-// /Q, /D=path, /L=path.
+// /Q, /D=path, /L=path, /LANG=id.
 #include "runtime/startup/command_line.h"
 #include <string.h>
+
+#include "runtime/package/language_match.h"
 
 static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 static char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
@@ -56,6 +58,8 @@ void parseCommandLine(const char* text, CommandLine& out) {
             break;
         case 'L':
             if (own[0] == '=') own = readAssigned(own, out.logPath, sizeof out.logPath);
+            else if (upper(own[0]) == 'A' && upper(own[1]) == 'N' && upper(own[2]) == 'G' && own[3] == '=')
+                out.language = parseLanguageId(own += 4);
             break;
         case 'Q': out.unattended = true; break;
         case 'N': out.noLaunchAtEnd = true; break;

@@ -3,6 +3,7 @@
 // and a text log of it.
 #pragma once
 #include <stddef.h>
+#include <stdint.h>
 
 struct CommandLine {
     int afterRestartLanguage;   // /Bn, 0 = normal run
@@ -13,6 +14,7 @@ struct CommandLine {
     bool packagePathGiven;      // /S
     bool unattended;            // /Q: no pages, no questions
     bool destinationGiven;      // /D=path (empty when it did not fit)
+    uint16_t language;          // /LANG=id, 0 = the user's
     char packagePath[260];
     char destination[260];
     char logPath[260];          // /L=path, empty = no log

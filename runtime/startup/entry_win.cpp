@@ -16,6 +16,7 @@
 #include "runtime/engine/deferred_replace_win.h"
 #include "runtime/state/installer_state_win.h"
 #include "runtime/startup/own_state.h"
+#include "runtime/startup/language_choice_win.h"
 #include "runtime/startup/relaunch_win.h"
 #include "runtime/startup/startup_win.h"
 #include "runtime/engine/install_loop_win.h"
@@ -149,6 +150,11 @@ int runModes(int showCommand, bool* loaded, const CommandLine& line) {
     openRunLog(line.logPath);
     *loaded = loadPackage();
     if (!*loaded) return -1;
+    if (refuseUtf8Package()) return UTF8_NOT_ACTIVE;
+    if (!packageState().previewMode && !chooseRunLanguage(line.language)) {
+        cancelInstallation();
+        return 0;
+    }
     // As the user typed it: the directory page shows it, the engine checks it
     // as the page would, and no path variable in it is expanded.
     if (line.destinationGiven) copyText(ownStartup().destinationDir, PATH_CAPACITY, line.destination);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "format/records.h"
 #include "format/text_slots.h"
 #include "format/uninstall_log.h"
 #include "tool/defaults/ansi.h"
@@ -81,6 +82,17 @@ TEST(Catalogues, EveryCatalogueFitsTheRuntimesBuffers) {
     EXPECT_EQ(readProject((dir / "pavo.toml").string()).languages[0].block.groups[GROUP_BUTTONS][CAPTION_NEXT], "&Suivant >");
     writeFile(dir / "pavo.toml", "[product]\nname = \"X\"\n[[language]]\nlocale = \"tlh\"\n");
     EXPECT_THROW(readProject((dir / "pavo.toml").string()), ToolError);
+}
+
+// The language chooser is the runtime's default; the project may turn it off.
+TEST(Catalogues, LanguageChooserFlag) {
+    fs::path dir = scratchFolder();
+    for (const char* value : {"", "language_chooser = true\n", "language_chooser = false\n"}) {
+        writeFile(dir / "pavo.toml", std::string("[product]\nname = \"X\"\n[options]\n") + value +
+                                          "[[language]]\nlocale = \"en\"\n[[language]]\nlocale = \"de\"\n");
+        uint32_t flags = readProject((dir / "pavo.toml").string()).appearance.flags;
+        EXPECT_EQ((flags & appearance::FLAG_NO_LANGUAGE_CHOOSER) != 0, std::string(value).find("false") != std::string::npos) << value;
+    }
 }
 
 }  // namespace
