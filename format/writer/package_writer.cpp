@@ -96,6 +96,7 @@ Bytes buildLanguageBlock(const LanguageBlockSpec& desc) {
     putU32(out.data() + lang::WIZARD_OPTIONS, desc.wizardOptions);
     putU32(out.data() + lang::ROOT_KEY_INDEX, desc.rootKeyIndex);
     putU32(out.data() + lang::LANGUAGE_ID, desc.languageId);
+    putU32(out.data() + lang::CODE_PAGE, desc.codePage);
 
     const std::pair<size_t, const std::string*> strings[] = {
         {lang::PRODUCT_NAME, &desc.productName},   {lang::LANGUAGE_NAME, &desc.languageName},

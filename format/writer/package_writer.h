@@ -25,6 +25,7 @@ struct LanguageBlockSpec {
     uint32_t wizardOptions = 0;
     std::string productName, languageName;
     uint16_t languageId = 0;                    // Windows language id, 0 = not said
+    uint32_t codePage = 0;                      // 65001 for UTF-8 strings, 0 = code page 1252
     uint32_t rootKeyIndex = 1;
     std::string registryKey, registryValue;     // empty = absent (offset 0)
     std::string defaultDirectory;

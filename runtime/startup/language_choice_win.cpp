@@ -41,8 +41,9 @@ INT_PTR CALLBACK chooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 bool chooseRunLanguage(uint16_t requested) {
     const PackagePart& package = packageState();
     uint32_t ids[MAX_LANGUAGES];
+    uint32_t said = 0;
     for (int i = 0; i < package.languageCount; ++i)
-        ids[i] = package.languageBlocks[i] ? getU32(package.languageBlocks[i] + lang::LANGUAGE_ID) : 0;
+        said |= ids[i] = package.languageBlocks[i] ? getU32(package.languageBlocks[i] + lang::LANGUAGE_ID) : 0;
     int chosen = requested ? matchLanguage(ids, package.languageCount, requested, requested) : -1;
     if (chosen < 0) {
         // Windows 2000 brought the interface language; before it the locale says it.
@@ -51,7 +52,8 @@ bool chooseRunLanguage(uint16_t requested) {
         chosen = matchLanguage(ids, package.languageCount, uiLanguage ? uiLanguage() : 0,
                                LANGIDFROMLCID(GetUserDefaultLCID()));
     }
-    if (chosen < 0 && package.languageCount > 1 && !package.silentMode &&
+    // A package whose blocks name no language id predates the choice: its first, as ever.
+    if (chosen < 0 && said && package.languageCount > 1 && !package.silentMode &&
         !(getU32(package.appearanceBlockData + appearance::FLAGS) & appearance::FLAG_NO_LANGUAGE_CHOOSER)) {
         chosen = int(DialogBoxParamA(startupState().appInstance, MAKEINTRESOURCEA(IDD_LANGUAGE_CHOOSER), nullptr,
                                      chooserProc, 0));

@@ -7,8 +7,9 @@
 constexpr int UTF8_NOT_ACTIVE = -3;
 
 // Selects /LANG='s language when the package has it, else the user's
-// interface language or locale, else (several languages, a wizard, the
-// package allows it) the user's pick, else the first. False when the user
+// interface language or locale, else (several languages of which one at
+// least has an id, a wizard, the package allows it) the user's pick, else
+// the first. False when the user
 // closed the chooser.
 bool chooseRunLanguage(uint16_t requested);
 
