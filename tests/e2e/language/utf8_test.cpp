@@ -6,6 +6,10 @@
 
 #include <string>
 
+#include "format/bytes.h"
+#include "format/records.h"
+#include "format/uninstall_log.h"
+#include "tests/support/portable/log_fixture.h"
 #include "tests/support/portable/package_builder.h"
 #include "tests/support/win/files.h"
 #include "tests/support/win/process.h"
@@ -17,9 +21,9 @@ const std::string work = hostToWine(UTF8_WORK_DIR);
 // The runtime with its manifest asking for UTF-8 as the ANSI code page, as
 // the tool writes it for a UTF-8 package; empty when the resource cannot be
 // rewritten here.
-Bytes utf8Runtime(const std::string& folder) {
-    std::string copy = folder + "\\runtime.exe";
-    writeFile(copy, readFile(hostToWine(RUNTIME_EXE)));
+Bytes withUtf8Manifest(const std::string& folder, const char* program) {
+    std::string copy = folder + "\\utf8-program.exe";
+    writeFile(copy, readFile(hostToWine(program)));
     std::string manifest = readText(hostToWine(RUNTIME_MANIFEST));
     size_t end = manifest.rfind("</assembly>");
     if (end == std::string::npos) return {};
@@ -57,28 +61,46 @@ const char* const NAMES[] = {
 };
 const char FOLDER[] = "Produkt Ωμέγα Привет 製品 🚀";
 
-TestProduct utf8Product(const std::string& destination) {
+TestProduct utf8Product(const std::string& destination, const Bytes& uninstaller = {}) {
     std::vector<TestItem> items;
+    if (!uninstaller.empty()) {
+        items.push_back(testItem("Uninstal.exe", fixture::dataStream("Uninstal.exe")));
+        items.back().status = UNINSTALLER_ITEM;
+    }
     for (const char* name : NAMES) items.push_back(testItem(name, bytesOf(name)));
     TestProduct product = silentProduct("Instalator ✓", "Produkt 製品 🚀", destination, std::move(items));
     product.language.codePage = 65001;
-    product.uninstallerRecord = false;
+    product.uninstallerRecord = !uninstaller.empty();
+    if (product.uninstallerRecord) product.uninstaller = uninstaller;
     return product;
 }
 
-TEST(Utf8Package, InstallsItsNamesExactly) {
+TEST(Utf8Package, InstallsItsNamesExactlyAndUninstallsThem) {
     std::string folder = work + "\\names";
     removeTree(folder);
     CreateDirectoryA(work.c_str(), nullptr);
     CreateDirectoryA(folder.c_str(), nullptr);
-    Bytes runtime = utf8Runtime(folder);
-    if (runtime.empty()) GTEST_SKIP() << "the runtime's manifest cannot be rewritten here";
+    Bytes runtime = withUtf8Manifest(folder, RUNTIME_EXE);
+    Bytes uninstaller = withUtf8Manifest(folder, UNINSTALLER_EXE);
+    if (runtime.empty() || uninstaller.empty()) GTEST_SKIP() << "the programs' manifests cannot be rewritten here";
     // The folder in UTF-8 bytes: the runtime's ANSI calls take them as they are.
     std::string destination = folder + "\\" + FOLDER;
     std::string exe = folder + "\\setup.exe";
-    writeFile(exe, buildInstaller(utf8Product(destination), runtime).volumes[0]);
+    writeFile(exe, buildInstaller(utf8Product(destination, uninstaller), runtime).volumes[0]);
     EXPECT_EQ(runQuiet(exe, folder), 0) << readText(folder + "\\run.log");
     for (const char* name : NAMES) EXPECT_TRUE(existsWide(destination + "\\" + name)) << name;
+
+    // The uninstaller continues in a copy of itself: the folder going is its end.
+    // Started by its wide name: this test's own code page is not UTF-8.
+    std::wstring command = wide("\"" + destination + "\\Uninstal.exe\" /Q");
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &pi));
+    WaitForSingleObject(pi.hProcess, 30000);
+    endProcess(pi, "the uninstaller");
+    for (int i = 0; i < 300 && existsWide(destination); ++i) Sleep(100);
+    EXPECT_FALSE(existsWide(destination)) << "the product's folder is removed with everything in it";
+    for (const char* name : NAMES) EXPECT_FALSE(existsWide(destination + "\\" + name)) << name;
     removeTree(folder);
 }
 
