@@ -8,6 +8,7 @@
 #include "format/record_checks.h"
 #include "runtime/base/buffers.h"
 #include "runtime/base/file_ops_win.h"
+#include "runtime/package/appearance_scale.h"
 #include "runtime/package/language.h"
 #include "runtime/package/stream_decoder_win.h"
 #include "runtime/state/installer_state_win.h"
@@ -303,6 +304,14 @@ bool loadPackage() {
     if (text[0] && !ownPackage().silentMode && !(headDamaged && !ownPackage().appearanceBlockData))
         showMessage(text, MB_ICONINFORMATION);
     return false;
+}
+
+void scaleAppearance(unsigned dpi) {
+    if (dpi <= 96) return;
+    if (dpi > 288) dpi = 288;
+    scaleAppearanceBlock(ownPackage().appearanceBlockData, dpi);
+    if (uint8_t* style = ownPackage().titleStyleData)
+        putU32(style + title_style::TITLE_FONT, uint32_t(scaleToDpi(getI32(style + title_style::TITLE_FONT), dpi)));
 }
 
 void freePackageData() {

@@ -19,6 +19,9 @@ constexpr uint32_t MAX_RECORD_SIZE = 64u << 20;
 // language could be selected, unless silent).
 bool loadPackage();
 void freePackageData();
+// Scales the wizard's stored 96-DPI layout and fonts to dpi (at most 288,
+// 300 %); nothing at 96 DPI or less.
+void scaleAppearance(unsigned dpi);
 // Start-up's: no language selected, no page to preview.
 void initPackageState();
 

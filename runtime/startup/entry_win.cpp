@@ -165,6 +165,11 @@ int runModes(int showCommand, bool* loaded, const CommandLine& line) {
         if (!(getU32(packageState().appearanceBlockData + appearance::STYLE_BITS) & appearance::STYLE_THEMED_CONTROLS) &&
             ownStartup().setThemeAppProperties)
             reinterpret_cast<void(WINAPI*)(DWORD)>(ownStartup().setThemeAppProperties)(1);   // STAP_ALLOW_NONCLIENT
+        // The screen's DPI: the system's for a program that declares itself
+        // aware of it, 96 (Windows scales the bitmap) for one that does not.
+        HDC screen = GetDC(nullptr);
+        scaleAppearance(unsigned(GetDeviceCaps(screen, LOGPIXELSY)));
+        ReleaseDC(nullptr, screen);
         if (!createMainWindow()) return -1;
         runWizard();
     }

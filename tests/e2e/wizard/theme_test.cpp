@@ -74,6 +74,32 @@ TEST_P(DefaultTheme, EveryControlFitsItsPanel) {
     setup.finish("preview");
 }
 
+// The windowed wizard at the display's DPI (this suite runs at 96, 120, 144
+// and 192): its stored 96-DPI size times the DPI's factor, within 2 %.
+TEST(WizardAtDpi, WindowedSizeFollowsTheDisplay) {
+    HDC screen = GetDC(nullptr);
+    double factor = GetDeviceCaps(screen, LOGPIXELSY) / 96.0;
+    ReleaseDC(nullptr, screen);
+    std::string dir = caseFolder(WIZARD_WORK_DIR);
+    WizardPackage p;
+    p.destination = dir + "\\App";
+    std::string exe = dir + "\\setup.exe";
+    writeFile(exe, buildWizardInstaller(p));
+    Installer setup;
+    ASSERT_TRUE(setup.start(exe));
+    ASSERT_TRUE(waitFor([&] { return setup.control(IDCANCEL); }, 10000));
+    RECT client;
+    GetClientRect(setup.mainWindow(), &client);
+    double width = p.look.wizardWidth * factor, height = p.look.wizardHeight * factor;
+    EXPECT_NEAR(client.right, width, width * 0.02) << "at " << factor * 96 << " DPI";
+    EXPECT_NEAR(client.bottom, height, height * 0.02) << "at " << factor * 96 << " DPI";
+    RECT button;
+    GetWindowRect(setup.control(IDCANCEL), &button);
+    EXPECT_NEAR(button.bottom - button.top, 23 * factor, 2) << "the buttons scale too";
+    setup.kill();
+    setup.finish("wizard");
+}
+
 INSTANTIATE_TEST_SUITE_P(Example, DefaultTheme,
                          ::testing::Values("welcome", "information", "licence", "directory", "confirmation",
                                            "progress", "finish"),
