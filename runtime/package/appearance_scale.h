@@ -5,7 +5,8 @@
 #pragma once
 #include <stdint.h>
 
-// v * dpi / 96, rounded half away from zero.
-int32_t scaleToDpi(int32_t v, unsigned dpi);
-// Nothing at 96 DPI or for a missing block.
-void scaleAppearanceBlock(uint8_t* block, unsigned dpi);
+// v * dpi / from, rounded half away from zero.
+int32_t scaleToDpi(int32_t v, unsigned dpi, unsigned from = 96);
+// From the DPI it is laid out for to dpi; nothing when they are the same or
+// for a missing block.
+void scaleAppearanceBlock(uint8_t* block, unsigned dpi, unsigned from = 96);

@@ -307,11 +307,13 @@ bool loadPackage() {
 }
 
 void scaleAppearance(unsigned dpi) {
-    if (dpi <= 96) return;
-    if (dpi > 288) dpi = 288;
-    scaleAppearanceBlock(ownPackage().appearanceBlockData, dpi);
+    unsigned from = ownPackage().layoutDpi ? ownPackage().layoutDpi : 96;
+    dpi = dpi < 96 ? 96 : dpi > 288 ? 288 : dpi;
+    if (dpi == from) return;
+    scaleAppearanceBlock(ownPackage().appearanceBlockData, dpi, from);
     if (uint8_t* style = ownPackage().titleStyleData)
-        putU32(style + title_style::TITLE_FONT, uint32_t(scaleToDpi(getI32(style + title_style::TITLE_FONT), dpi)));
+        putU32(style + title_style::TITLE_FONT, uint32_t(scaleToDpi(getI32(style + title_style::TITLE_FONT), dpi, from)));
+    ownPackage().layoutDpi = dpi;
 }
 
 void freePackageData() {
@@ -335,6 +337,7 @@ void freePackageData() {
     }
     ownPackage().languageCount = 0;
     ownPackage().currentLanguage = -1;
+    ownPackage().layoutDpi = 0;
     ownPackage().currentLanguageBlock = nullptr;
     ownPackage().currentItemList = nullptr;
     ownPackage().currentItemCount = 0;

@@ -96,6 +96,20 @@ TEST(WizardAtDpi, WindowedSizeFollowsTheDisplay) {
     RECT button;
     GetWindowRect(setup.control(IDCANCEL), &button);
     EXPECT_NEAR(button.bottom - button.top, 23 * factor, 2) << "the buttons scale too";
+
+    // Moved to a monitor of another DPI (Wine sends no WM_DPICHANGED: the
+    // test does, without the suggested rectangle the wizard does not need).
+    double other = factor == 1.0 ? 1.5 : 1.0;
+    SendMessageA(setup.mainWindow(), 0x02E0, MAKEWPARAM(UINT(other * 96), UINT(other * 96)), 0);
+    GetClientRect(setup.mainWindow(), &client);
+    width = p.look.wizardWidth * other, height = p.look.wizardHeight * other;
+    EXPECT_NEAR(client.right, width, width * 0.02) << "moved to " << other * 96 << " DPI";
+    EXPECT_NEAR(client.bottom, height, height * 0.02) << "moved to " << other * 96 << " DPI";
+    GetWindowRect(setup.control(IDCANCEL), &button);
+    EXPECT_NEAR(button.bottom - button.top, 23 * other, 2) << "the buttons follow";
+    RECT bar;
+    GetWindowRect(GetParent(setup.control(IDCANCEL)), &bar);
+    EXPECT_LE(button.right, bar.right) << "and stay on their bar";
     setup.kill();
     setup.finish("wizard");
 }
