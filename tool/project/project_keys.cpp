@@ -70,7 +70,7 @@ const std::vector<ProjectKey> KEYS = {
     {"title", "right_aligned", "boolean"}, {"title", "font", "object"},
     FONT_KEYS("title.font"),
 
-    {"language", "name", "string"}, {"language", "locale", "string"}, {"language", "product_name", "string"},
+    {"language", "name", "string"}, {"language", "locale", "string"}, {"language", "language_id", "integer"}, {"language", "product_name", "string"},
     {"language", "title", "string"}, {"language", "default_directory", "string"},
     {"language", "pages", "array|string"}, {"language", "licence_file", "string"},
     {"language", "information_file", "string"}, {"language", "texts", "object"},

@@ -95,4 +95,18 @@ TEST(Catalogues, LanguageChooserFlag) {
     }
 }
 
+// A language of the project's own names the id the installer matches.
+TEST(Catalogues, LanguageIdOfTheProjectsOwnLanguage) {
+    fs::path dir = scratchFolder();
+    writeFile(dir / "pavo.toml", "[product]\nname = \"X\"\n[[language]]\nname = \"Polski\"\nlanguage_id = 0x415\n"
+                                 "[[language]]\nname = \"Other\"\n[[language]]\nlocale = \"de\"\n");
+    Project p = readProject((dir / "pavo.toml").string());
+    ASSERT_EQ(p.languages.size(), 3u);
+    EXPECT_EQ(p.languages[0].block.languageId, 0x415);
+    EXPECT_EQ(p.languages[1].block.languageId, 0) << "none said: matched with nobody";
+    EXPECT_EQ(p.languages[2].block.languageId, 0x407);
+    writeFile(dir / "pavo.toml", "[product]\nname = \"X\"\n[[language]]\nname = \"Polski\"\nlanguage_id = 70000\n");
+    EXPECT_THROW(readProject((dir / "pavo.toml").string()), ToolError);
+}
+
 }  // namespace
