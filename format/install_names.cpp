@@ -17,10 +17,13 @@ bool isDeviceName(const char* at, size_t n) {
     if (n < 3 || n > 7) return false;
     for (size_t i = 0; i < n; ++i) base[i] = upperAscii(at[i]);
     base[n] = 0;
-    if (n == 4 && (!memcmp(base, "COM", 3) || !memcmp(base, "LPT", 3))) {
-        unsigned char d = static_cast<unsigned char>(base[3]);
-        // The superscript digits of code page 1252 count as well.
-        return (d >= '0' && d <= '9') || d == 0xB9 || d == 0xB2 || d == 0xB3;
+    if ((n == 4 || n == 5) && (!memcmp(base, "COM", 3) || !memcmp(base, "LPT", 3))) {
+        unsigned char d = static_cast<unsigned char>(base[n - 1]);
+        // The superscript digits count as well: one byte in code page 1252,
+        // C2 B9, C2 B2, C2 B3 in UTF-8.
+        bool superscript = d == 0xB9 || d == 0xB2 || d == 0xB3;
+        if (n == 5) return static_cast<unsigned char>(base[3]) == 0xC2 && superscript;
+        return (d >= '0' && d <= '9') || superscript;
     }
     static const char NAMES[][8] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (const char* name : NAMES)

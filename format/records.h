@@ -84,7 +84,7 @@ namespace lang {
 constexpr size_t OPTIONS = 0;
 constexpr size_t WIZARD_OPTIONS = 2;
 constexpr size_t PRODUCT_NAME = 6;
-constexpr size_t LANGUAGE_ID = 10;      // u32: the Windows language id (0 = not said); not read by the runtime
+constexpr size_t LANGUAGE_ID = 10;      // u32: the Windows language id (0 = not said); matched with the user's
 constexpr size_t LANGUAGE_NAME = 14;
 constexpr size_t ROOT_KEY_INDEX = 18;
 constexpr size_t REGISTRY_KEY = 22;
@@ -214,6 +214,7 @@ constexpr uint32_t FLAG_RIGHT = 0x200;
 constexpr uint32_t FLAG_CENTRE_Y = 0x1000;
 constexpr uint32_t FLAG_BOTTOM = 0x2000;
 constexpr uint32_t FLAG_SILENT = 0x4000;
+constexpr uint32_t FLAG_NO_LANGUAGE_CHOOSER = 0x8000;   // no language matches the user's: the first, unasked
 constexpr uint32_t STYLE_ETCHED_BAR = 0x1;
 constexpr uint32_t STYLE_THEMED_CONTROLS = 0x2;
 }  // namespace appearance

@@ -8,4 +8,6 @@ if [ ! -f "$session/env" ]; then
   exit 125
 fi
 . "$session/env"
+# A suite that runs as a user of another locale (its interface language too).
+if [ -n "${PAVO_WINE_LOCALE:-}" ]; then export LANG=$PAVO_WINE_LOCALE LC_ALL=$PAVO_WINE_LOCALE; fi
 exec wine "$@"

@@ -124,6 +124,11 @@ case "$cmd" in
     cp -a "$session/template" "$session/prefix"
     check_cut "$session/prefix"
     . "$session/env"
+    # PAVO_DPI: the display's DPI for this session (read when the server starts).
+    if [ -n "${PAVO_DPI:-}" ]; then
+      wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$PAVO_DPI" /f </dev/null >/dev/null 2>&1
+      wineserver -w
+    fi
     # The persistent server must not hold the caller's output open.
     wineserver -p </dev/null >/dev/null 2>&1
     # Warm up with stdio on /dev/null: services started now must not hold ctest's pipes.

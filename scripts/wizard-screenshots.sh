@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Screenshots (PNG) of every page of a project's wizard, in windowed and in
 # full-screen mode, taken under a private Wine session and Xvfb display.
-#   wizard-screenshots.sh PROJECT OUTDIR [WIDTHxHEIGHT]
+#   wizard-screenshots.sh PROJECT OUTDIR [WIDTHxHEIGHT] [DPI]
 # Needs a build (scripts/build.sh). For each mode, each page of the first
 # language's page order is built as a preview package (pavo build --preview)
-# and shown alone; the PNGs are OUTDIR/MODE-NN-PAGE.png.
+# and shown alone; the PNGs are OUTDIR/MODE-NN-PAGE.png. DPI (96 unless
+# given: 120, 144, 192 ...) is the display's, set in the session's prefix.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-[ $# -ge 2 ] || { echo "usage: wizard-screenshots.sh PROJECT OUTDIR [WIDTHxHEIGHT]" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: wizard-screenshots.sh PROJECT OUTDIR [WIDTHxHEIGHT] [DPI]" >&2; exit 2; }
 project=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 mkdir -p "$2"
 out=$(cd "$2" && pwd)
 size=${3:-1024x768}
+dpi=${4:-96}
+case $dpi in *[!0-9]*|'') echo "wizard-screenshots: DPI must be a number" >&2; exit 2 ;; esac
 pavo=$root/build/native/tool/pavo
 runtime=$root/build/win32/runtime/setup_bzip2.exe
 shooter=$root/build/win32/tests/e2e/wizard/wizard_screenshot.exe
@@ -19,7 +22,7 @@ for f in "$pavo" "$runtime" "$shooter"; do
   [ -x "$f" ] || [ -f "$f" ] || { echo "missing $f: run scripts/build.sh" >&2; exit 1; }
 done
 
-session=$root/build/wine-shots-$size
+session=$root/build/wine-shots-$size-$dpi
 work=$(mktemp -d "$out/.work.XXXXXX")
 copies=()
 cleanup() {
@@ -28,7 +31,7 @@ cleanup() {
   for c in "${copies[@]}"; do rm -f "$c"; done
 }
 trap cleanup EXIT
-PAVO_SCREEN=${size}x24 PAVO_TEMPLATE=$root/build/wine/template bash "$root/scripts/wine-session.sh" start "$session" >/dev/null
+PAVO_DPI=$dpi PAVO_SCREEN=${size}x24 PAVO_TEMPLATE=$root/build/wine/template bash "$root/scripts/wine-session.sh" start "$session" >/dev/null
 . "$session/env"
 
 # The project with its [appearance] mode replaced, beside the original so that

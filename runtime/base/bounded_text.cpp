@@ -13,13 +13,23 @@ struct Out {
 };
 
 void put(Out& out, const char* text, size_t n) {
-    if (n > out.left) n = out.left;
+    // Cut once, at a whole character; nothing after the cut follows it.
+    if (n > out.left) out.left = n = wholeCharacters(text, out.left);
     memmove(out.at, text, n);
     out.at += n;
     out.left -= n;
 }
 
 }  // namespace
+
+size_t wholeCharacters(const char* text, size_t n) {
+    auto byte = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    size_t start = n;
+    while (start > 0 && n - start < 3 && (byte(start) & 0xC0) == 0x80) --start;
+    if (start == n || byte(start) < 0xC0) return n;
+    size_t length = byte(start) >= 0xF0 ? 4 : byte(start) >= 0xE0 ? 3 : 2;
+    return start + length > n ? start : n;
+}
 
 bool appendText(char* dst, size_t capacity, const char* text) {
     size_t have = strlen(dst), add = strlen(text);
@@ -39,8 +49,9 @@ bool copyTruncated(char* dst, size_t capacity, const char* text) {
     if (capacity == 0) return false;
     size_t i = 0;
     for (; i + 1 < capacity && text[i]; ++i) dst[i] = text[i];
-    dst[i] = 0;
-    return text[i] == 0;
+    bool whole = text[i] == 0;
+    dst[whole ? i : wholeCharacters(text, i)] = 0;
+    return whole;
 }
 
 void substitutePlaceholder(char* destination, size_t capacity, const char* text, const char* placeholder,
@@ -60,8 +71,10 @@ void substitutePlaceholder(char* destination, size_t capacity, const char* text,
             text += length;
             filled = true;
         } else {
-            put(out, text, 1);
-            ++text;
+            size_t n = 1;   // a UTF-8 character goes whole or not at all
+            while (n < 4 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+            put(out, text, n);
+            text += n;
         }
     }
     *out.at = 0;

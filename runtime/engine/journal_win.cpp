@@ -32,7 +32,7 @@ Entry* newest;
 // destination: a run that was killed leaves it for the next run into the same
 // folder, which undoes it first. Opened without sharing: a second setup into
 // the same folder at the same time keeps its journal in memory alone.
-HANDLE diskJournal = INVALID_HANDLE_VALUE;
+HANDLE diskJournal;   // null while no journal file is open (kept out of .data)
 char diskJournalPath[PATH_CAPACITY];
 
 void noteOnDisk(uint8_t kind, uint8_t detail, const char* path, const char* aside) {
@@ -133,10 +133,10 @@ void beginJournal() {
 }
 
 void endJournal(bool keep) {
-    if (diskJournal != INVALID_HANDLE_VALUE) {
+    if (diskJournal) {
         // Kept or undone below: nothing is left for a later run to undo.
         closeFile(diskJournal);
-        diskJournal = INVALID_HANDLE_VALUE;
+        diskJournal = nullptr;
         DeleteFileA(diskJournalPath);
     }
     if (!newest) return;

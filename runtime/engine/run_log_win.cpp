@@ -5,6 +5,9 @@
 #include <windows.h>
 #include <string.h>
 
+#include "format/byte_order.h"
+#include "format/language_block.h"
+#include "format/records.h"
 #include "runtime/base/bounded_text.h"
 #include "runtime/base/file_ops_win.h"
 #include "runtime/engine/destination_win.h"
@@ -63,6 +66,15 @@ void writeRunLog(int exitCode, bool loaded) {
     logLine("Pavo setup log of ", startupState().packagePath);
     logLine("mode: ", startupState().unattended ? "unattended" : packageState().silentMode ? "silent" : "wizard");
     if (loaded) {
+        if (const uint8_t* block = packageState().currentLanguageBlock) {
+            const char* name = blockString(block, lang::LANGUAGE_NAME);
+            uint32_t language = getU32(block + lang::LANGUAGE_ID);
+            char id[] = " (0x0000";
+            for (int i = 0; i < 4; ++i) id[4 + i] = "0123456789ABCDEF"[(language >> (12 - 4 * i)) & 15];
+            put("language: ");
+            put(name ? name : "");
+            logLine(id, ")");
+        }
         logLine("destination: ", startupState().destinationDir);
         const uint8_t* end = itemListEnd();
         const uint8_t* entry = firstItem();

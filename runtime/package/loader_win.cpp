@@ -8,6 +8,7 @@
 #include "format/record_checks.h"
 #include "runtime/base/buffers.h"
 #include "runtime/base/file_ops_win.h"
+#include "runtime/package/appearance_scale.h"
 #include "runtime/package/language.h"
 #include "runtime/package/stream_decoder.h"
 #include "runtime/package/stream_decoder_win.h"
@@ -305,6 +306,16 @@ bool loadPackage() {
     return false;
 }
 
+void scaleAppearance(unsigned dpi) {
+    unsigned from = ownPackage().layoutDpi ? ownPackage().layoutDpi : 96;
+    dpi = dpi < 96 ? 96 : dpi > 288 ? 288 : dpi;
+    if (dpi == from) return;
+    scaleAppearanceBlock(ownPackage().appearanceBlockData, dpi, from);
+    if (uint8_t* style = ownPackage().titleStyleData)
+        putU32(style + title_style::TITLE_FONT, uint32_t(scaleToDpi(getI32(style + title_style::TITLE_FONT), dpi, from)));
+    ownPackage().layoutDpi = dpi;
+}
+
 void freePackageData() {
     releaseBuffer(&ownPackage().panelImageListData);
     releaseBuffer(&ownPackage().backgroundBitmapData);
@@ -326,6 +337,7 @@ void freePackageData() {
     }
     ownPackage().languageCount = 0;
     ownPackage().currentLanguage = -1;
+    ownPackage().layoutDpi = 0;
     ownPackage().currentLanguageBlock = nullptr;
     ownPackage().currentItemList = nullptr;
     ownPackage().currentItemCount = 0;

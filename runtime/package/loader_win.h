@@ -19,6 +19,9 @@ constexpr uint32_t MAX_RECORD_SIZE = 64u << 20;
 // language could be selected, unless silent).
 bool loadPackage();
 void freePackageData();
+// Scales the wizard's layout and fonts, stored for 96 DPI, to dpi (96 to
+// 288, 300 %), from the DPI they were scaled to before.
+void scaleAppearance(unsigned dpi);
 // Start-up's: no language selected, no page to preview.
 void initPackageState();
 

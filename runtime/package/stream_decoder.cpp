@@ -22,6 +22,9 @@
 #endif
 #if PAVO_DECODE_BZIP2
 #include <bzlib.h>
+#if PAVO_OWN_BZIP_TABLES
+extern "C" void pavoBuildBzipCrcTable(void);   // cmake/bz_runtime_tables.c
+#endif
 #endif
 #if PAVO_DECODE_LZMA
 #include <LzmaDec.h>
@@ -191,6 +194,9 @@ int startDecoder(Decoder& d, const StreamIo& io) {
     d.bzip.bzalloc = bzipAllocate;
     d.bzip.bzfree = bzipRelease;
     d.bzip.opaque = const_cast<StreamIo*>(&io);
+#if PAVO_OWN_BZIP_TABLES
+    pavoBuildBzipCrcTable();
+#endif
     int r = BZ2_bzDecompressInit(&d.bzip, 0, 0);
     if (r == BZ_OK) return STREAM_OK;
     return r == BZ_MEM_ERROR ? STREAM_NO_MEMORY : STREAM_BAD_DATA;

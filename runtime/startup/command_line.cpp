@@ -1,9 +1,10 @@
 // Command-line switches: /B n, /DEL, /N, /R, /S path, /V, and for deployment
-// /Q, /D=path, /L=path.
+// /Q, /D=path, /L=path, /LANG=id.
 #include "runtime/startup/command_line.h"
 #include <string.h>
 
 #include "runtime/base/bounded_text.h"
+#include "runtime/package/language_match.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ void parseCommandLine(const char* text, CommandLine& out) {
                     takeValue(own + 1, fits, out.logPath);
                     out.logGiven = true;
                     own = "";
+                } else if (upper(own[0]) == 'A' && upper(own[1]) == 'N' && upper(own[2]) == 'G' && own[3] == '=') {
+                    out.language = parseLanguageId(own += 4);
                 }
                 break;
             case 'Q': out.unattended = true; break;

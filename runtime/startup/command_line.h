@@ -1,8 +1,9 @@
 // The installer's switches, parsed from the command line without program name.
 // /Q, /D= and /L= are for deployment: an unattended run, its destination
-// and a text log of it.
+// and a text log of it; /LANG= chooses the language.
 #pragma once
 #include <stddef.h>
+#include <stdint.h>
 
 constexpr size_t SWITCH_VALUE_CAPACITY = 260;
 
@@ -15,6 +16,7 @@ struct CommandLine {
     bool packagePathGiven;      // /S
     bool unattended;            // /Q: no pages, no questions
     bool destinationGiven;      // /D=path (empty when it did not fit)
+    uint16_t language;          // /LANG=id, 0 = the user's
     bool logGiven;              // /L=path (empty when it did not fit)
     char packagePath[SWITCH_VALUE_CAPACITY];
     char destination[SWITCH_VALUE_CAPACITY];

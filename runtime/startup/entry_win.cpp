@@ -18,6 +18,7 @@
 #include "runtime/engine/deferred_replace_win.h"
 #include "runtime/state/installer_state_win.h"
 #include "runtime/startup/own_state.h"
+#include "runtime/startup/language_choice_win.h"
 #include "runtime/startup/relaunch_win.h"
 #include "runtime/startup/startup_win.h"
 #include "runtime/engine/install_loop_win.h"
@@ -196,6 +197,11 @@ int runModes(int showCommand, bool* loaded, const CommandLine& line, bool usable
     }
     *loaded = loadPackage();
     if (!*loaded) return -1;
+    if (refuseUtf8Package()) return UTF8_NOT_ACTIVE;
+    if (!packageState().previewMode && !chooseRunLanguage(line.language)) {
+        cancelInstallation();
+        return 0;
+    }
     // As the user typed it: the directory page shows it, the engine checks it
     // as the page would, and no path variable in it is expanded.
     if (line.destinationGiven) copyText(ownStartup().destinationDir, PATH_CAPACITY, line.destination);
@@ -206,6 +212,11 @@ int runModes(int showCommand, bool* loaded, const CommandLine& line, bool usable
         if (!(getU32(packageState().appearanceBlockData + appearance::STYLE_BITS) & appearance::STYLE_THEMED_CONTROLS) &&
             ownStartup().setThemeAppProperties)
             reinterpret_cast<void(WINAPI*)(DWORD)>(ownStartup().setThemeAppProperties)(1);   // STAP_ALLOW_NONCLIENT
+        // The screen's DPI: the system's for a program that declares itself
+        // aware of it, 96 (Windows scales the bitmap) for one that does not.
+        HDC screen = GetDC(nullptr);
+        scaleAppearance(unsigned(GetDeviceCaps(screen, LOGPIXELSY)));
+        ReleaseDC(nullptr, screen);
         if (!createMainWindow()) return -1;
         runWizard();
     }

@@ -70,6 +70,7 @@ struct PackagePart {
     uint32_t dataAreaStart;
 
     int currentLanguage;
+    unsigned layoutDpi;            // the DPI the appearance data is scaled to; 0 = as stored (96)
     const uint8_t* currentLanguageBlock;
     const uint8_t* currentItemList;
     uint32_t currentItemCount;

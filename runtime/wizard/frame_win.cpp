@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "runtime/package/appearance_scale.h"
 #include "runtime/package/language.h"
 #include "runtime/resources/resource_ids.h"
 #include "runtime/text/markup_win.h"
@@ -43,12 +44,17 @@ void drawLines(HDC dc, const Line* lines, int count, uint32_t colour) {
         fillSolidRect(dc, lines[i].x, lines[i].y, lines[i].w, lines[i].h, lines[i].light ? light : shadow);
 }
 
+unsigned imageDpi() { return packageState().layoutDpi ? packageState().layoutDpi : 96; }
+
 void paintPanel(HDC dc, const PanelLook& look) {
     if (look.image) {
         HPALETTE previous;
         HPALETTE palette = selectImagePalette(dc, look.image, &previous);
         const Rect& r = look.imageRect;
-        drawDib(dc, look.image, r.left, r.top, dibWidth(look.image), dibHeight(look.image));
+        // Stored for 96 DPI: stretched smoothly with the layout.
+        unsigned dpi = imageDpi();
+        if (dpi != 96) SetStretchBltMode(dc, HALFTONE);
+        drawDib(dc, look.image, r.left, r.top, scaleToDpi(dibWidth(look.image), dpi), scaleToDpi(dibHeight(look.image), dpi));
         if (look.imageFrame) {
             const Line frame[] = {{r.left, r.top, r.right - r.left - 1, 1, false},
                                   {r.left, r.top, 1, r.bottom - r.top - 1, false},
@@ -92,8 +98,9 @@ INT_PTR onPanelPaint(HWND panel, bool header) {
         look.separator = header ? Rect{0, c.bottom - 2, c.right, c.bottom} : Rect{c.right - 2, 0, c.right, c.bottom};
     look.image = layoutImage(header ? layout::HEADER_IMAGE : layout::SIDE_IMAGE);
     if (look.image)
-        look.imageRect = (header ? headerImageRect : sideImageRect)(flags, c.right, c.bottom, dibWidth(look.image),
-                                                                   dibHeight(look.image));
+        look.imageRect = (header ? headerImageRect : sideImageRect)(flags, c.right, c.bottom,
+                                                                   scaleToDpi(dibWidth(look.image), imageDpi()),
+                                                                   scaleToDpi(dibHeight(look.image), imageDpi()));
     look.imageFrame = flags & (header ? 0x400 : 0x40);
     return paintPanelWindow(panel, look);
 }

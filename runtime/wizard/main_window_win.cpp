@@ -7,6 +7,7 @@
 
 #include "format/record_checks.h"
 #include "runtime/package/language.h"
+#include "runtime/package/loader_win.h"
 #include "runtime/resources/resource_ids.h"
 #include "runtime/text/markup_win.h"
 #include "runtime/wizard/controls_win.h"
@@ -191,6 +192,49 @@ bool onMainActivate(HWND window, WPARAM wParam) {
     return true;
 }
 
+struct Rescale {
+    int to, from;
+    HFONT oldFont;
+};
+
+// A window of the wizard from the old DPI to the new, its position relative to its parent.
+BOOL CALLBACK rescaleWindow(HWND child, LPARAM data) {
+    const Rescale& s = *reinterpret_cast<const Rescale*>(data);
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    SetWindowPos(child, nullptr, MulDiv(r.left, s.to, s.from), MulDiv(r.top, s.to, s.from),
+                 MulDiv(r.right - r.left, s.to, s.from), MulDiv(r.bottom - r.top, s.to, s.from),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // Only the wizard's own font: rich text keeps the formats its markup gave it.
+    if (HFONT(SendMessageA(child, WM_GETFONT, 0, 0)) == s.oldFont)
+        SendMessageA(child, WM_SETFONT, WPARAM(wizardState().wizardFont), TRUE);
+    return TRUE;
+}
+
+// Moved to a monitor of another DPI: the layout is scaled anew (the pages
+// shown later are built from it) and the windows standing now follow it.
+// The window keeps its place; its size is computed, not taken from the message.
+void onDpiChanged(HWND window, unsigned dpi) {
+    Rescale s = {0, int(packageState().layoutDpi ? packageState().layoutDpi : 96), wizardState().wizardFont};
+    scaleAppearance(dpi);
+    s.to = int(packageState().layoutDpi ? packageState().layoutDpi : 96);
+    HWND frame = wizardState().frameDialog;
+    if (s.to == s.from || !frame) return;
+    ownWizard().wizardFont = CreateFontIndirectA(reinterpret_cast<const LOGFONTA*>(packageState().appearanceBlockData +
+                                                                             appearance::WIZARD_FONT));
+    int32_t w = int32_t(lookU32(appearance::WIZARD_WIDTH)), h = int32_t(lookU32(appearance::WIZARD_HEIGHT));
+    if (!fullScreen()) {
+        RECT r = {0, 0, w, h};
+        AdjustWindowRectEx(&r, DWORD(GetWindowLongA(window, GWL_STYLE)), FALSE, 0);
+        SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SetWindowPos(frame, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EnumChildWindows(frame, rescaleWindow, LPARAM(&s));
+    if (s.oldFont) DeleteObject(s.oldFont);
+    InvalidateRect(window, nullptr, TRUE);
+}
+
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_ACTIVATE:
@@ -206,6 +250,9 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (onMainSysCommand(wParam)) return 0;
         break;
     case WM_NCDESTROY: PostQuitMessage(0); break;
+    case 0x02E0:   // WM_DPICHANGED, from Windows 8.1 on
+        onDpiChanged(window, HIWORD(wParam));
+        return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -47,7 +47,7 @@ const FlagName APPEARANCE_FLAGS[] = {
     {"stretch", appearance::FLAG_STRETCH},         {"tile", appearance::FLAG_TILE},
     {"centre-x", appearance::FLAG_CENTRE_X},       {"right", appearance::FLAG_RIGHT},
     {"centre-y", appearance::FLAG_CENTRE_Y},       {"bottom", appearance::FLAG_BOTTOM},
-    {"silent", appearance::FLAG_SILENT},
+    {"silent", appearance::FLAG_SILENT},           {"no-language-chooser", appearance::FLAG_NO_LANGUAGE_CHOOSER},
 };
 
 template <typename Table>

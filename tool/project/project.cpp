@@ -147,6 +147,7 @@ Project readProject(const std::string& path) {
     d.pages = options.pages;
     readRemember(top, d.block);
     readAppearance(c, top.table("appearance"), p, options.silent);
+    if (!options.languageChooser) p.appearance.flags |= appearance::FLAG_NO_LANGUAGE_CHOOSER;
     readTitle(top, p);
     std::optional<TableReader> un = top.table("uninstaller");
     d.uninstallerTexts = readUninstaller(c, un, p.uninstaller);

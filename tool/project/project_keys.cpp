@@ -39,7 +39,7 @@ const std::vector<ProjectKey> KEYS = {
     {"options", "uninstall_entry", "boolean"}, {"options", "append_to_uninstaller", "boolean"},
     {"options", "view_button", "boolean"}, {"options", "launch_checkbox", "boolean"},
     {"options", "install_before_finish", "boolean"}, {"options", "page_title_in_caption", "boolean"},
-    {"options", "silent", "boolean"}, {"options", "pages", "array|string"},
+    {"options", "silent", "boolean"}, {"options", "language_chooser", "boolean"}, {"options", "pages", "array|string"},
 
     {"remember", "registry_root", "string"}, {"remember", "registry_key", "string"},
     {"remember", "registry_value", "string"}, {"remember", "ini_file", "string"},
@@ -76,7 +76,7 @@ const std::vector<ProjectKey> KEYS = {
     {"title", "right_aligned", "boolean"}, {"title", "font", "object"},
     FONT_KEYS("title.font"),
 
-    {"language", "name", "string"}, {"language", "locale", "string"}, {"language", "product_name", "string"},
+    {"language", "name", "string"}, {"language", "locale", "string"}, {"language", "language_id", "integer"}, {"language", "product_name", "string"},
     {"language", "title", "string"}, {"language", "default_directory", "string"},
     {"language", "pages", "array|string"}, {"language", "licence_file", "string"},
     {"language", "information_file", "string"}, {"language", "texts", "object"},

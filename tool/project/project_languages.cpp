@@ -55,6 +55,8 @@ LanguagePlan readLanguage(const ProjectContext& c, TableReader& lt, size_t li, c
     std::optional<std::string> givenName = lt.text("name");
     std::string nameUtf8 = givenName ? *givenName : li == 0 && !lt.has("locale") ? "English" : "";
     const Catalogue& catalogue = languageCatalogue(lt, nameUtf8, ls.block.languageId);
+    // The id the installer matches with the user's: a language of the project's own says it here.
+    if (std::optional<int64_t> id = lt.integer("language_id", 1, 0xFFFF)) ls.block.languageId = uint16_t(*id);
     if (nameUtf8.empty()) nameUtf8 = lt.has("locale") ? catalogue.nativeName : "Language " + std::to_string(li);
     ls.block.languageName = toAnsi(lt, "name", nameUtf8);
     for (const LanguagePlan& other : earlier)

@@ -21,6 +21,7 @@ OptionChoices readOptions(TableReader& top) {
     o.beforeFinish = options->boolean("install_before_finish");
     o.titleInCaption = options->boolean("page_title_in_caption");
     o.silent = options->boolean("silent").value_or(false);
+    o.languageChooser = options->boolean("language_chooser").value_or(true);
     o.pages = pageList(*options, "pages");
     options->finish();
     return o;

@@ -66,6 +66,7 @@ struct OptionChoices {
     std::optional<bool> changeDestination, partial, storeRegistry, storeIni, uninstallEntry, append, viewButton,
         launchBox, beforeFinish, titleInCaption;
     bool silent = false;
+    bool languageChooser = true;
     std::vector<uint8_t> pages;
 };
 OptionChoices readOptions(TableReader& top);

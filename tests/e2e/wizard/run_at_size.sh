@@ -15,7 +15,9 @@ if [ ! -f "$main/template/.pavo-ready" ]; then
 fi
 mkdir -p "$session"
 [ -f "$main/keeper.exe" ] && cp "$main/keeper.exe" "$session/keeper.exe"
-trap 'bash "$root/scripts/wine-session.sh" stop "$session" >/dev/null 2>&1' EXIT
+# The prefix and its template are made anew at every start: kept, they would
+# hold a gigabyte or more per session.
+trap 'bash "$root/scripts/wine-session.sh" stop "$session" >/dev/null 2>&1; rm -rf "$session/prefix" "$session/template"' EXIT
 trap 'exit 143' TERM INT
 PAVO_SCREEN=${size}x24 PAVO_TEMPLATE=$main/template bash "$root/scripts/wine-session.sh" start "$session" >/dev/null || exit 1
 . "$session/env"

@@ -75,6 +75,46 @@ TEST_P(DefaultTheme, EveryControlFitsItsPanel) {
     setup.finish("preview");
 }
 
+// The windowed wizard at the display's DPI (this suite runs at 96, 120, 144
+// and 192): its stored 96-DPI size times the DPI's factor, within 2 %.
+TEST(WizardAtDpi, WindowedSizeFollowsTheDisplay) {
+    HDC screen = GetDC(nullptr);
+    double factor = GetDeviceCaps(screen, LOGPIXELSY) / 96.0;
+    ReleaseDC(nullptr, screen);
+    std::string dir = caseFolder(WIZARD_WORK_DIR);
+    WizardPackage p;
+    p.destination = dir + "\\App";
+    std::string exe = dir + "\\setup.exe";
+    writeFile(exe, buildWizardInstaller(p));
+    Installer setup;
+    ASSERT_TRUE(setup.start(exe));
+    ASSERT_TRUE(waitFor([&] { return setup.control(IDCANCEL); }, 10000));
+    RECT client;
+    GetClientRect(setup.mainWindow(), &client);
+    double width = p.look.wizardWidth * factor, height = p.look.wizardHeight * factor;
+    EXPECT_NEAR(client.right, width, width * 0.02) << "at " << factor * 96 << " DPI";
+    EXPECT_NEAR(client.bottom, height, height * 0.02) << "at " << factor * 96 << " DPI";
+    RECT button;
+    GetWindowRect(setup.control(IDCANCEL), &button);
+    EXPECT_NEAR(button.bottom - button.top, 23 * factor, 2) << "the buttons scale too";
+
+    // Moved to a monitor of another DPI (Wine sends no WM_DPICHANGED: the
+    // test does, without the suggested rectangle the wizard does not need).
+    double other = factor == 1.0 ? 1.5 : 1.0;
+    SendMessageA(setup.mainWindow(), 0x02E0, MAKEWPARAM(UINT(other * 96), UINT(other * 96)), 0);
+    GetClientRect(setup.mainWindow(), &client);
+    width = p.look.wizardWidth * other, height = p.look.wizardHeight * other;
+    EXPECT_NEAR(client.right, width, width * 0.02) << "moved to " << other * 96 << " DPI";
+    EXPECT_NEAR(client.bottom, height, height * 0.02) << "moved to " << other * 96 << " DPI";
+    GetWindowRect(setup.control(IDCANCEL), &button);
+    EXPECT_NEAR(button.bottom - button.top, 23 * other, 2) << "the buttons follow";
+    RECT bar;
+    GetWindowRect(GetParent(setup.control(IDCANCEL)), &bar);
+    EXPECT_LE(button.right, bar.right) << "and stay on their bar";
+    setup.kill();
+    setup.finish("wizard");
+}
+
 INSTANTIATE_TEST_SUITE_P(Example, DefaultTheme,
                          ::testing::Values("modern-welcome", "modern-information", "modern-licence",
                                            "modern-directory", "modern-confirmation", "modern-progress",

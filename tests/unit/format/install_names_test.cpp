@@ -49,6 +49,9 @@ const NameCase nameCases[] = {
     {"com1", false, false},
     {"LPT9.log", false, false},
     {"com\xB9", false, false},
+    {"COM\xC2\xB9.txt", false, false},   // UTF-8 superscripts
+    {"lpt\xC2\xB3", false, false},
+    {"COM\xC3\xB9", true, true},
     {"prn .txt", false, false},
     {"conout$", false, false},
     {"sub\\con", false, false},

@@ -38,6 +38,27 @@ TEST(Placeholders, CutToCapacity) {
     EXPECT_EQ(fill("%s", "%s", longName.c_str()).size(), 1023u);
 }
 
+// A cut never leaves half a UTF-8 character: a Japanese name cut at a
+// byte inside a character ends before it.
+TEST(Placeholders, CutsKeepUtf8CharactersWhole) {
+    const char* name = "ab\xE6\x97\xA5\xE6\x9C\xAC";   // ab日本
+    struct Case { size_t capacity; const char* expected; } cases[] = {
+        {3, "ab"}, {4, "ab"}, {5, "ab"}, {6, "ab\xE6\x97\xA5"}, {8, "ab\xE6\x97\xA5"}, {9, name},
+    };
+    for (const Case& c : cases) {
+        char out[16];
+        copyTruncated(out, c.capacity, name);
+        EXPECT_STREQ(out, c.expected) << c.capacity;
+        EXPECT_EQ(fill("%s", "%s", name, c.capacity), c.expected) << c.capacity;
+    }
+    // Emoji (four bytes), and a code-page text whose high bytes are no sequence.
+    char out[8];
+    copyTruncated(out, 4, "a\xF0\x9F\x98\x80");
+    EXPECT_STREQ(out, "a");
+    copyTruncated(out, 4, "\xE9\xE8\xE0\xE7");
+    EXPECT_STREQ(out, "\xE9\xE8\xE0");
+}
+
 TEST(Numbers, Decimal) {
     char buffer[12];
     for (unsigned v : {0u, 7u, 20240131u, 4294967295u}) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "format/records.h"
 #include "format/text_slots.h"
 #include "format/uninstall_log.h"
 #include "tool/defaults/ansi.h"
@@ -80,6 +81,31 @@ TEST(Catalogues, EveryCatalogueFitsTheRuntimesBuffers) {
     writeFile(dir / "pavo.toml", "[product]\nname = \"X\"\n[[language]]\nname = \"French\"\n");
     EXPECT_EQ(readProject((dir / "pavo.toml").string()).languages[0].block.groups[GROUP_BUTTONS][CAPTION_NEXT], "&Suivant >");
     writeFile(dir / "pavo.toml", "[product]\nname = \"X\"\n[[language]]\nlocale = \"tlh\"\n");
+    EXPECT_THROW(readProject((dir / "pavo.toml").string()), ToolError);
+}
+
+// The language chooser is the runtime's default; the project may turn it off.
+TEST(Catalogues, LanguageChooserFlag) {
+    fs::path dir = scratchFolder();
+    for (const char* value : {"", "language_chooser = true\n", "language_chooser = false\n"}) {
+        writeFile(dir / "pavo.toml", std::string("[product]\nname = \"X\"\n[options]\n") + value +
+                                          "[[language]]\nlocale = \"en\"\n[[language]]\nlocale = \"de\"\n");
+        uint32_t flags = readProject((dir / "pavo.toml").string()).appearance.flags;
+        EXPECT_EQ((flags & appearance::FLAG_NO_LANGUAGE_CHOOSER) != 0, std::string(value).find("false") != std::string::npos) << value;
+    }
+}
+
+// A language of the project's own names the id the installer matches.
+TEST(Catalogues, LanguageIdOfTheProjectsOwnLanguage) {
+    fs::path dir = scratchFolder();
+    writeFile(dir / "pavo.toml", "[product]\nname = \"X\"\n[[language]]\nname = \"Polski\"\nlanguage_id = 0x415\n"
+                                 "[[language]]\nname = \"Other\"\n[[language]]\nlocale = \"de\"\n");
+    Project p = readProject((dir / "pavo.toml").string());
+    ASSERT_EQ(p.languages.size(), 3u);
+    EXPECT_EQ(p.languages[0].block.languageId, 0x415);
+    EXPECT_EQ(p.languages[1].block.languageId, 0) << "none said: matched with nobody";
+    EXPECT_EQ(p.languages[2].block.languageId, 0x407);
+    writeFile(dir / "pavo.toml", "[product]\nname = \"X\"\n[[language]]\nname = \"Polski\"\nlanguage_id = 70000\n");
     EXPECT_THROW(readProject((dir / "pavo.toml").string()), ToolError);
 }
 
