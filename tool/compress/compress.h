@@ -31,8 +31,11 @@ constexpr unsigned STORE_GAIN_PERCENT = 3;
 struct DataSource {
     std::string path;            // a file, read in pieces when its turn comes
     Bytes bytes;                 // or these bytes, when path is empty
-    uint8_t method = 1;          // STREAM_ZLIB or STREAM_BZIP2
+    uint8_t method = 1;          // STREAM_ZLIB, STREAM_BZIP2 or STREAM_LZMA
     int level = 9;
+    // A solid block of these files, in order, in one stream of `method`
+    // (LZMA): STREAM_SOLID, the member count and sizes, the inner stream.
+    std::vector<DataSource> members;
 };
 
 struct CompressedData {
@@ -40,6 +43,7 @@ struct CompressedData {
     uint64_t packedSize = 0;
     uint32_t fileSize = 0, checksum = 0;
     bool stored = false;         // a zlib stream of stored blocks
+    std::vector<uint32_t> memberSizes, memberChecksums;   // of a solid block
 };
 
 struct CompressOptions {
@@ -95,6 +99,9 @@ std::vector<CompressedData> compressAll(const std::vector<DataSource>& sources, 
 // The stream (without method byte) that compressAll makes of `plain` with
 // method and level, never stored (tests compare it with the libraries).
 Bytes blockStream(const Bytes& plain, uint8_t method, int level, size_t blockSize, unsigned threads);
+// Whether the file's first 64 KiB deflate (level 1) by STORE_GAIN_PERCENT:
+// one that does not stays out of solid blocks, to be stored on its own.
+bool looksCompressible(const std::string& path);
 // The zlib stream of stored blocks of `plain` (without method byte).
 Bytes storedZlibStream(const Bytes& plain);
 // Whether the zlib stream (without method byte) of `length` bytes that

@@ -93,6 +93,11 @@ struct SigningPlan {
     std::string place;
 };
 
+// LZMA files go into solid blocks of this many MiB unless the project says
+// otherwise: beyond the 8 MiB dictionary a larger block gains little and the
+// installer decodes what it skips.
+constexpr uint32_t SOLID_BLOCK_MIB_DEFAULT = 8;
+
 struct Project {
     std::string file;                      // the project file as given
     std::string folder;                    // its folder: relative paths start here
@@ -118,6 +123,7 @@ struct Project {
     uint8_t method = 1;                    // [compression] method: the uninstaller's data, and the records by default
     uint8_t recordMethod = 1;              // 0 = records stored
     size_t blockSize = 1 << 20;            // bytes per parallel zlib block
+    uint32_t solidBlockMib = SOLID_BLOCK_MIB_DEFAULT;   // LZMA files grouped in blocks of this size, 0 = none
 };
 
 // Reads and checks a project file; throws ToolError.
