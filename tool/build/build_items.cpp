@@ -310,11 +310,11 @@ std::vector<DataSource> solidStreams(const std::vector<DataSource>& sources, uin
         const DataSource& s = sources[i];
         std::error_code ec;
         uint64_t size = s.path.empty() ? 0 : fs::file_size(fs::u8path(s.path), ec);
-        // Empty files, files of a block's size or more and files that do not
-        // compress (stored then) keep their own streams; so does anything
-        // between, which closes the block.
-        bool member = blockBytes && s.method == STREAM_LZMA && !s.path.empty() && !ec && size > 0 && size < blockBytes &&
-                      looksCompressible(s.path);
+        // Empty files and files of a block's size or more keep their own
+        // streams; so does anything between, which closes the block. Files
+        // that do not compress stay in: taken out, each would close a block
+        // (measured: the blocks lose more than LZMA spends on such bytes).
+        bool member = blockBytes && s.method == STREAM_LZMA && !s.path.empty() && !ec && size > 0 && size < blockBytes;
         if (!member) {
             open = -1;
             places[i].stream = streams.size();

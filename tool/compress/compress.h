@@ -99,9 +99,6 @@ std::vector<CompressedData> compressAll(const std::vector<DataSource>& sources, 
 // The stream (without method byte) that compressAll makes of `plain` with
 // method and level, never stored (tests compare it with the libraries).
 Bytes blockStream(const Bytes& plain, uint8_t method, int level, size_t blockSize, unsigned threads);
-// Whether the file's first 64 KiB deflate (level 1) by STORE_GAIN_PERCENT:
-// one that does not stays out of solid blocks, to be stored on its own.
-bool looksCompressible(const std::string& path);
 // The zlib stream of stored blocks of `plain` (without method byte).
 Bytes storedZlibStream(const Bytes& plain);
 // Whether the zlib stream (without method byte) of `length` bytes that

@@ -5,8 +5,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "format/records.h"
@@ -90,18 +88,6 @@ Bytes storedZlibStream(const Bytes& plain) {
     w.add(plain.data(), plain.size());
     w.finish();
     return Bytes(sink.bytes.begin() + 1, sink.bytes.end());
-}
-
-bool looksCompressible(const std::string& path) {
-    std::ifstream f(std::filesystem::u8path(path), std::ios::binary);
-    if (!f) return true;   // the build reports it when it reads the file
-    Bytes sample(65536);
-    f.read(reinterpret_cast<char*>(sample.data()), std::streamsize(sample.size()));
-    sample.resize(size_t(f.gcount()));
-    uLongf packed = compressBound(uLong(sample.size()));
-    Bytes out(packed);
-    if (compress2(out.data(), &packed, sample.data(), uLong(sample.size()), 1) != Z_OK) return true;
-    return worthCompressing(packed, sample.size());
 }
 
 bool isStoredZlibStream(const std::function<bool(uint64_t, uint8_t*, size_t)>& read, uint64_t length) {

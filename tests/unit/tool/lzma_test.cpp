@@ -93,9 +93,8 @@ TEST(Lzma, ADamagedStreamIsADamagedInstaller) {
     }
 }
 
-// Solid blocks: the compressible files in one block, each file still checked
-// on its own; the noise stays out, stored. A flipped byte in the block is a
-// damaged file, named.
+// Solid blocks: the small files in one block, each file still checked on its
+// own. A flipped byte in the block is a damaged file, named.
 TEST(Lzma, SolidBlocksComeBackFileByFileAndDamageNamesTheFile) {
     fs::path dir = scratchFolder();
     for (int i = 0; i < 40; ++i) writeBytes(dir / "src" / ("small" + std::to_string(i) + ".txt"), textLike(3000 + 500 * size_t(i)));
@@ -119,9 +118,9 @@ TEST(Lzma, SolidBlocksComeBackFileByFileAndDamageNamesTheFile) {
     std::ostringstream shown;
     runInspect((dir / "setup1.exe").string(), false, shown);
     EXPECT_NE(std::string::npos, shown.str().find("stream: \"solid lzma\"")) << shown.str();
-    EXPECT_NE(std::string::npos, shown.str().find("stream: \"stored\"")) << "the noise is stored";
-    // The last stream is the block (the small files and text.txt; big.txt is
-    // larger than a block): bytes flipped near its end.
+    EXPECT_NE(std::string::npos, shown.str().find("stream: \"lzma\"")) << "big.txt is larger than a block";
+    // The last stream is the block (the noise, the small files and text.txt):
+    // bytes flipped near its end.
     Bytes bad = readBytes(dir / "setup1.exe");
     for (size_t i = 0; i < 32; ++i) bad[bad.size() - 3000 + i] ^= 0x5A;
     writeBytes(dir / "bad.exe", bad);
