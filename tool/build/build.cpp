@@ -133,8 +133,10 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     co.blockSize = p.blockSize;
     // A solid block is one task and weighs its dictionary's match finder: up
     // to eight of them compress at once, whatever the product's size.
-    if (p.solidBlockMib)
-        co.memoryBudget = std::max(co.memoryBudget, std::min<size_t>(threads, 8) * lzmaTaskWeight(size_t(p.solidBlockMib) << 20));
+    if (p.solidBlockMib) {
+        uint64_t blocks = std::min<uint64_t>(threads, 8) * lzmaTaskWeight(size_t(p.solidBlockMib) << 20);
+        co.memoryBudget = std::max(co.memoryBudget, size_t(std::min<uint64_t>(blocks, SIZE_MAX)));
+    }
     co.progress = o.progress;
     // The data area goes out to a file beside the output as it is made; the
     // records, which need its offsets and sizes, are written before it.
