@@ -5,15 +5,20 @@
 
 Payloads (scripts/bench-data.py, seeded, the same bytes on every run):
 "mixed" = 2,000 files, 150 MiB of prose, code and incompressible data;
-"big" = one 256 MiB file. --quick uses a tenth of the files and a 32 MiB big
-file. Each payload is built with `pavo` and with `makensis` (Debian's `nsis`
-package, installed here when missing) at zlib and bzip2, level 9, one file per
-stream for both and neither carrying an uninstaller. Both installers then install silently into C:\\bench under
+"big" = one 256 MiB file; "product" = a realistic 60 MiB product (Windows
+DLLs, C headers, already compressed documents) from this machine's packages.
+--quick uses a tenth of the files and of the product and a 32 MiB big file.
+Each payload is built with `pavo` and with `makensis` (Debian's `nsis`
+package, installed here when missing) at zlib, bzip2 and LZMA, level 9, one
+file per stream, and at "lzma solid": pavo's solid blocks
+(`solid_block_mib`, its default) beside makensis's /SOLID; neither carries an
+uninstaller. Both installers then install silently into C:\\bench under
 one Wine session, alternating run by run; every install is checked file by
 file against the source's SHA-256 before it counts. The table gives medians.
 
-Build time is wall time on all cores (makensis uses one); peak memory is the
-process's maximum resident set (wait4). Install memory is that of the Wine
+Build time is wall time on all cores; "cores used" is the process's CPU time
+(user and system, its waited-for children included) over its wall time; peak
+memory is the process's maximum resident set. Install memory is that of the Wine
 process running the installer, Wine's own part included for both. --gib adds
 the build peak of a 1 GiB product. Not a test: it prints figures.
 """
@@ -35,8 +40,13 @@ RUNTIME = os.environ.get("RUNTIME")   # default: the build tree's runtime of eac
 def runtime_of(method):
     return RUNTIME or os.path.join(BUILD, "win32", "runtime", "setup_%s.exe" % method)
 NSIS_STUBS = "/usr/share/nsis/Stubs"
-METHODS = ("zlib", "bzip2")
-PAYLOADS = ("mixed", "big")
+METHODS = ("zlib", "bzip2", "lzma", "lzma-solid")
+PAYLOADS = ("mixed", "big", "product")
+
+
+def codec(method):
+    """The compression method of a row ("lzma-solid" is LZMA)."""
+    return method.split("-")[0]
 
 
 def log(*a):
@@ -44,7 +54,8 @@ def log(*a):
 
 
 def run(cmd, poll=True, **kw):
-    """Runs cmd to its end: (seconds, peak resident KiB, exit code). The peak
+    """Runs cmd to its end: (seconds, peak resident KiB, exit code, cores
+    used: CPU seconds over wall seconds). The peak
     is the process's VmHWM read every 2 ms: wait4's maximum would count this
     script's own memory, which the child had before its exec."""
     start = time.perf_counter()
@@ -64,7 +75,9 @@ def run(cmd, poll=True, **kw):
             break
         time.sleep(0.002)
     p.returncode = os.waitstatus_to_exitcode(status)
-    return time.perf_counter() - start, peak if poll else usage.ru_maxrss, p.returncode
+    wall = time.perf_counter() - start
+    cores = (usage.ru_utime + usage.ru_stime) / wall if wall > 0 else 0.0
+    return wall, peak if poll else usage.ru_maxrss, p.returncode, cores
 
 
 def ensure_makensis():
@@ -92,13 +105,17 @@ def manifest(folder):
 def pavo_project(path, source, method, target):
     with open(path, "w") as f:
         f.write('[product]\nname = "Bench"\ndefault_directory = "%s"\n' % target.replace("\\", "\\\\"))
-        f.write('[compression]\nmethod = "%s"\nlevel = 9\n[options]\nsilent = true\n' % method)
+        f.write('[compression]\nmethod = "%s"\nlevel = 9\n' % codec(method))
+        if method == "lzma":
+            f.write("solid_block_mib = 0\n")
+        f.write('[options]\nsilent = true\n')
         f.write('[[files]]\nsource = "%s"\n' % source)
 
 
 def nsis_script(path, source, method, out, target):
     with open(path, "w") as f:
-        f.write('Name "Bench"\nOutFile "%s"\nSetCompressor /FINAL %s\nSilentInstall silent\n' % (out, method))
+        solid = "/SOLID " if method.endswith("-solid") else ""
+        f.write('Name "Bench"\nOutFile "%s"\nSetCompressor %s/FINAL %s\nSilentInstall silent\n' % (out, solid, codec(method)))
         f.write('RequestExecutionLevel user\nInstallDir "%s"\n' % target)
         f.write('Section\n  SetOutPath "$INSTDIR"\n  File /r "%s"\nSectionEnd\n' % source)
 
@@ -146,7 +163,7 @@ def main():
     ap.add_argument("--only", nargs="*", default=[], help="rows to run, e.g. mixed-zlib big-bzip2")
     a = ap.parse_args()
     runs = a.runs or (3 if a.quick else 5)
-    for f in (PAVO,) + tuple(runtime_of(m) for m in METHODS):
+    for f in (PAVO,) + tuple(runtime_of(codec(m)) for m in METHODS):
         if not os.path.exists(f):
             raise SystemExit("missing %s: run scripts/build.sh first (or set PAVO / RUNTIME)" % f)
     ensure_makensis()
@@ -155,7 +172,8 @@ def main():
     os.makedirs(work, exist_ok=True)
     gen = [sys.executable, os.path.join(ROOT, "scripts", "bench-data.py"), data] + (["--quick"] if a.quick else [])
     log("data: " + subprocess.check_output(gen).decode().strip())
-    sources = {"mixed": os.path.join(data, "files"), "big": os.path.join(data, "big")}
+    sources = {"mixed": os.path.join(data, "files"), "big": os.path.join(data, "big"),
+               "product": os.path.join(data, "product")}
     sizes = {k: sum(os.path.getsize(os.path.join(b, n)) for b, _, fs in os.walk(v) for n in fs)
              for k, v in sources.items()}
     expected = {k: manifest(v) for k, v in sources.items()}
@@ -171,7 +189,7 @@ def main():
         pavo_project(toml, sources[payload] + "/**", method, "C:\\bench\\pavo")
         nsis_script(nsi, sources[payload] + "/*", method, nsis_exe, "C:\\bench\\nsis")
         log("building %s with pavo and makensis ..." % name)
-        pavo_cmd = [PAVO, "build", "-q", "--no-uninstaller", "--runtime", runtime_of(method), "-o", pavo_exe, toml]
+        pavo_cmd = [PAVO, "build", "-q", "--no-uninstaller", "--runtime", runtime_of(codec(method)), "-o", pavo_exe, toml]
         pb = run(pavo_cmd + ["--threads", str(threads)])
         p1 = run(pavo_cmd + ["--threads", "1"]) if payload == "big" and method == "zlib" else None
         nb = run(["makensis", "-V1", nsi], stdout=subprocess.DEVNULL)
@@ -216,11 +234,11 @@ def main():
                 for who in order:
                     shutil.rmtree(target[who], ignore_errors=True)
                     os.sync()
-                    t, peak, code = session.install(built[name][who], args[who])
+                    t, peak, code, cores = session.install(built[name][who], args[who])
                     if code != 0:
                         raise SystemExit("%s installer of %s exited with %d" % (who, name, code))
                     verify(expected[payload], target[who])
-                    times[(name, who)].append((t, peak))
+                    times[(name, who)].append((t, peak, cores))
                     shutil.rmtree(target[who], ignore_errors=True)
     finally:
         session.stop()
@@ -240,32 +258,36 @@ def main():
              subprocess.check_output(["makensis", "-VERSION"]).decode().strip().join(["NSIS ", ""]),
              subprocess.check_output(["wine", "--version"], env=session.env).decode().strip(), threads,
              os.getloadavg()[0], runs,
-             len(expected["mixed"]), mib(sizes["mixed"]), mib(sizes["big"])))
+             len(expected["mixed"]), mib(sizes["mixed"]), mib(sizes["big"])) +
+          ", product %d files %.1f MiB" % (len(expected["product"]), mib(sizes["product"])))
     print("| %-34s | %14s | %14s | %11s |" % ("", "Pavo", "NSIS", "Pavo / NSIS"))
     print("|%s|%s|%s|%s|" % ("-" * 36, "-" * 16, "-" * 16, "-" * 13))
     for payload, method in rows:
         name = "%s-%s" % (payload, method)
         b = built[name]
-        pi = [t for t, _ in times[(name, "pavo")]]
-        ni = [t for t, _ in times[(name, "nsis")]]
+        pi = [t for t, _, _ in times[(name, "pavo")]]
+        ni = [t for t, _, _ in times[(name, "nsis")]]
         pt, nt = statistics.median(pi), statistics.median(ni)
         line("install %s, %s" % (payload, method), pt, nt, secs)
         line("  MiB/s", mib(sizes[payload]) / pt, mib(sizes[payload]) / nt, lambda v: "%.1f" % v)
-        line("  install peak memory", max(m for _, m in times[(name, "pavo")]),
-             max(m for _, m in times[(name, "nsis")]), kib_mib)
+        line("  install peak memory", max(m for _, m, _ in times[(name, "pavo")]),
+             max(m for _, m, _ in times[(name, "nsis")]), kib_mib)
+        line("  install cores used", statistics.median(c for _, _, c in times[(name, "pavo")]),
+             statistics.median(c for _, _, c in times[(name, "nsis")]), lambda v: "%.2f" % v)
         line("build %s, %s, all cores" % (payload, method), b["pavo_build"][0], b["nsis_build"][0], secs)
+        line("  build cores used", b["pavo_build"][3], b["nsis_build"][3], lambda v: "%.2f" % v)
         line("  setup size", os.path.getsize(b["pavo"]), os.path.getsize(b["nsis"]), mibs)
         line("  build peak memory", b["pavo_build"][1], b["nsis_build"][1], kib_mib)
         if b["pavo_build1"]:
             line("  build peak memory, pavo 1 thread", b["pavo_build1"][1], b["nsis_build"][1], kib_mib)
-    for m in METHODS:
+    for m in ("zlib", "bzip2", "lzma"):
         line("bare runtime / stub (%s)" % m, os.path.getsize(runtime_of(m)),
              os.path.getsize(os.path.join(NSIS_STUBS, "%s-x86-ansi" % m)), size_b)
     if gib:
         print("%d MiB product, zlib: build %.2f s, peak %.1f MiB on %d threads; %.2f s, peak %.1f MiB on 1 thread"
               % ((1 << 30 if not a.quick else 256 << 20) >> 20, gib[0][0], gib[0][1] / 1024.0, threads,
                  gib[1][0], gib[1][1] / 1024.0))
-    print("install times: " + "; ".join("%s %s %s" % (n, w, " ".join("%.2f" % t for t, _ in v))
+    print("install times: " + "; ".join("%s %s %s" % (n, w, " ".join("%.2f" % t for t, _, _ in v))
                                         for (n, w), v in sorted(times.items())))
 
 

@@ -60,7 +60,9 @@ inline PackageRecordHeader decodeRecordHeader(const uint8_t* p) {
                                p[4] | p[5] << 8 | p[6] << 16 | uint32_t(p[7]) << 24};
 }
 
-enum StreamMethod : uint8_t { STREAM_ZLIB = 1, STREAM_BZIP2 = 2, STREAM_LZMA = 3 };
+// STREAM_SOLID opens a solid block: u32 member count, the members' u32 sizes,
+// u32 length of the inner stream, then the inner stream (its own method byte).
+enum StreamMethod : uint8_t { STREAM_ZLIB = 1, STREAM_BZIP2 = 2, STREAM_LZMA = 3, STREAM_SOLID = 4 };
 
 // ---- HeadCheck (0x1450), stored, 8 bytes, the first record ------------------
 // u32 length, u32 Adler-32 of that many bytes right after this record: every

@@ -9,6 +9,12 @@ the files and an eighth of the big file, for smoke runs.
   OUT/big/big.bin                   one 256 MiB file of 1 MiB pieces: 45% text,
                                     40% code, 15% incompressible
   OUT/empty/                        nothing
+  OUT/product/bin|include|doc/...   a realistic product of 60 MiB from this
+                                    machine's Debian packages: 24 MiB of Windows
+                                    DLLs (Wine's PE builds), 21 MiB of C headers,
+                                    15 MiB of already compressed documentation
+                                    (.gz); the first files by name of each, so
+                                    the same on machines with the same packages
 
 Every choice comes from one splitmix64 sequence and the incompressible bytes
 from SHAKE-128, both fixed algorithms, so no library's random generator (whose
@@ -113,6 +119,40 @@ def generate(out, seed, quick):
         for i in range(BIG_PIECES):
             f.write(p.piece(("text", "code", "random")[0 if i % 20 < 9 else 1 if i % 20 < 17 else 2], PIECE))
     os.makedirs(os.path.join(out, "empty"), exist_ok=True)
+    generate_product(out, quick)
+
+
+PRODUCT = (("bin", "/usr/lib/i386-linux-gnu/wine/i386-windows", (".dll", ".exe"), 24 << 20),
+           ("include", "/usr/include", (".h",), 21 << 20),
+           ("doc", "/usr/share/doc", (".gz",), 15 << 20))
+
+
+def generate_product(out, quick):
+    for name, source, endings, total in PRODUCT:
+        want = total // 10 if quick else total
+        if not os.path.isdir(source):
+            print("no %s: the product has no %s part" % (source, name), file=sys.stderr)
+            continue
+        paths = []
+        for folder, dirs, files in os.walk(source):
+            dirs.sort()
+            paths += [os.path.join(folder, f) for f in sorted(files) if f.endswith(endings)]
+        taken = 0
+        names = set()   # Windows folds case: one file of each folded name
+        for path in paths:
+            if taken >= want:
+                break
+            if os.path.islink(path) or not os.path.isfile(path):
+                continue
+            n = os.path.getsize(path)
+            folded = os.path.relpath(path, source).lower()
+            if n == 0 or taken + n > want + (1 << 20) or folded in names:
+                continue
+            names.add(folded)
+            target = os.path.join(out, "product", name, os.path.relpath(path, source))
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            shutil.copyfile(path, target)
+            taken += n
 
 
 def digest(out):

@@ -30,6 +30,7 @@ extern "C" void pavoBuildBzipCrcTable(void);   // cmake/bz_runtime_tables.c
 #include <LzmaDec.h>
 #endif
 
+#include "format/byte_order.h"
 #include "format/checksum.h"
 #include "format/records.h"
 
@@ -349,8 +350,9 @@ Step decodeStep(Decoder& d) {
 
 // The common start: the method byte, the number of compressed bytes and the
 // decoder. An empty stream (remaining 0) starts no decoder.
-int startStream(const StreamIo& io, uint32_t streamLength, Decoder& d, uint32_t& remaining) {
-    if (io.read(io.context, &d.method, 1) != 0) return STREAM_BAD_DATA;
+int startStream(const StreamIo& io, uint32_t streamLength, Decoder& d, uint32_t& remaining, int method = -1) {
+    if (method >= 0) d.method = uint8_t(method);
+    else if (io.read(io.context, &d.method, 1) != 0) return STREAM_BAD_DATA;
     remaining = streamLength ? streamLength - 1 : (io.length ? io.length(io.context) : 0);
     if (remaining == 0) return STREAM_OK;
     if (!decodes(d.method)) return STREAM_BAD_DATA;
@@ -367,10 +369,10 @@ int startStream(const StreamIo& io, uint32_t streamLength, Decoder& d, uint32_t&
 // destination the decoder writes there once and for all; without one it
 // fills the output buffer again for every call and hands it to io.write.
 int decodeStream(const StreamIo& io, uint32_t streamLength, uint8_t* destination, uint32_t decodedSize,
-                 uint32_t* byteCount, uint32_t* checksum) {
+                 uint32_t* byteCount, uint32_t* checksum, int method = -1) {
     Decoder d;
     uint32_t remaining;
-    int code = startStream(io, streamLength, d, remaining);
+    int code = startStream(io, streamLength, d, remaining, method);
     if (code || remaining == 0) return code;
 
     bool toFile = destination == nullptr;
@@ -419,7 +421,170 @@ int decodeStream(const StreamIo& io, uint32_t streamLength, uint8_t* destination
     return code;
 }
 
+#if PAVO_DECODE_LZMA
+// A solid block stays open between its members: the decoder, its buffers and
+// the decoded bytes not yet handed out. Members come in order; one behind the
+// position needs the block read again from its start.
+struct SolidBlock {
+    Decoder d;
+    StreamIo io;            // its allocator; the reader is each call's own
+    uint32_t dataOffset;
+    uint32_t remaining;     // compressed bytes not yet read
+    uint8_t* input;
+    uint8_t* output;
+    uint32_t outStart, outEnd;
+    bool full, ended;
+    uint32_t count, next, nextStart;   // the members, the first not yet passed and its offset
+    uint32_t position;      // decoded bytes handed out or skipped
+    uint32_t* sizes;
+};
+SolidBlock* openBlock = nullptr;
+constexpr uint32_t SOLID_MEMBERS_MAX = 1u << 20;
+
+void closeBlock() {
+    SolidBlock* b = openBlock;
+    if (!b) return;
+    openBlock = nullptr;
+    if (b->input) endDecoder(b->d);
+    StreamIo io = b->io;
+    releaseWith(io, b->input);
+    releaseWith(io, b->output);
+    releaseWith(io, b->sizes);
+    releaseWith(io, b);
+}
+
+// Decodes the next piece into the output buffer.
+int fillBlock(SolidBlock& b, const StreamIo& io) {
+    for (;;) {
+        if (inputLeft(b.d) == 0 && !b.full) {
+            if (b.remaining == 0) return STREAM_BAD_DATA;   // used up before its end
+            uint32_t n = b.remaining < STREAM_INPUT_CHUNK ? b.remaining : STREAM_INPUT_CHUNK;
+            if (io.read(io.context, b.input, n) != 0) return STREAM_READ_FAILED;
+            b.remaining -= n;
+            setInput(b.d, b.input, n);
+        }
+        setOutput(b.d, b.output, STREAM_OUTPUT_BUFFER);
+        Step step = decodeStep(b.d);
+        if (step == STEP_ERROR) return STREAM_BAD_DATA;
+        b.outStart = 0;
+        b.outEnd = STREAM_OUTPUT_BUFFER - outputLeft(b.d);
+        b.full = step != STEP_NOTHING_PENDING && outputLeft(b.d) == 0;
+        b.ended = step == STEP_END;
+        if (b.outEnd || b.ended) return STREAM_OK;
+    }
+}
+
+// After the method byte: u32 member count, the members' sizes, u32 length of
+// the inner stream, the inner stream (method byte first).
+int openSolid(const StreamIo& io, uint32_t dataOffset) {
+    uint8_t word[4];
+    if (io.read(io.context, word, 4) != 0) return STREAM_BAD_DATA;
+    uint32_t count = getU32(word);
+    if (count == 0 || count > SOLID_MEMBERS_MAX) return STREAM_BAD_DATA;
+    SolidBlock* b = static_cast<SolidBlock*>(allocateWith(io, sizeof(SolidBlock)));
+    if (!b) return STREAM_NO_MEMORY;
+    memset(b, 0, sizeof *b);
+    b->io = io;
+    b->dataOffset = dataOffset;
+    b->count = count;
+    openBlock = b;
+    b->sizes = static_cast<uint32_t*>(allocateWith(io, count * 4));
+    if (!b->sizes) return STREAM_NO_MEMORY;
+    if (io.read(io.context, reinterpret_cast<uint8_t*>(b->sizes), count * 4) != 0) return STREAM_BAD_DATA;
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < count; ++i) total += b->sizes[i] = getU32(reinterpret_cast<uint8_t*>(b->sizes + i));
+    if (total > 0xFFFFFFFFu || io.read(io.context, word, 4) != 0) return STREAM_BAD_DATA;
+    // The decoders keep a pointer to their allocator's StreamIo: the block's own copy.
+    int code = startStream(b->io, getU32(word), b->d, b->remaining);
+    if (code) return code;
+    if (b->remaining == 0) return STREAM_BAD_DATA;
+    b->input = static_cast<uint8_t*>(allocateWith(io, STREAM_INPUT_CHUNK));
+    b->output = static_cast<uint8_t*>(allocateWith(io, STREAM_OUTPUT_BUFFER));
+    if (!b->input || !b->output) {
+        // closeBlock ends the decoder only with its input buffer there.
+        if (!b->input) endDecoder(b->d);
+        return STREAM_NO_MEMORY;
+    }
+    return STREAM_OK;
+}
+
+// The member that starts at offset of the decoded block, through io.write.
+int copyMember(SolidBlock& b, const StreamIo& io, uint32_t offset, uint32_t* byteCount, uint32_t* checksum) {
+    if (offset < b.position) return STREAM_REWIND;
+    while (b.next < b.count && b.nextStart < offset) b.nextStart += b.sizes[b.next++];
+    if (b.next == b.count || b.nextStart != offset) return STREAM_BAD_DATA;
+    uint32_t want = b.sizes[b.next];
+    b.nextStart += want;
+    ++b.next;
+    uint32_t skip = offset - b.position;
+    while (skip || want) {
+        if (b.outStart == b.outEnd) {
+            if (b.ended) return STREAM_BAD_DATA;
+            int code = fillBlock(b, io);
+            if (code) return code;
+            continue;
+        }
+        uint32_t n = b.outEnd - b.outStart, need = skip ? skip : want;
+        if (n > need) n = need;
+        const uint8_t* data = b.output + b.outStart;
+        if (skip) {
+            skip -= n;
+        } else {
+            if (io.write(io.context, data, n) != WRITE_DONE) return STREAM_WRITE_FAILED;
+            if (byteCount) *byteCount += n;
+            if (checksum) *checksum = updateChecksum(*checksum, data, n);
+            want -= n;
+        }
+        b.outStart += n;
+        b.position += n;
+    }
+    return STREAM_OK;
+}
+#endif
+
 }  // namespace
+
+bool solidBlockOpenAt(uint32_t dataOffset) {
+#if PAVO_DECODE_LZMA
+    return openBlock && openBlock->dataOffset == dataOffset;
+#else
+    (void)dataOffset;
+    return false;
+#endif
+}
+
+void endSolidBlock() {
+#if PAVO_DECODE_LZMA
+    closeBlock();
+#endif
+}
+
+int decodeItemStream(const StreamIo& io, uint32_t dataOffset, uint32_t streamLength, uint32_t* byteCount,
+                     uint32_t* checksum) {
+    if (byteCount) *byteCount = 0;
+    if (checksum) *checksum = 0;
+#if PAVO_DECODE_LZMA
+    int code;
+    if (!solidBlockOpenAt(dataOffset)) {
+        closeBlock();
+        uint8_t method;
+        if (io.read(io.context, &method, 1) != 0) return STREAM_BAD_DATA;
+        if (method != STREAM_SOLID) return decodeStream(io, streamLength, nullptr, 0, byteCount, checksum, method);
+        code = openSolid(io, dataOffset);
+        if (code) {
+            closeBlock();
+            return code;
+        }
+    }
+    code = copyMember(*openBlock, io, streamLength, byteCount, checksum);
+    // A failed member leaves the block where it stands: the next one reads it anew.
+    if (code) closeBlock();
+    return code;
+#else
+    (void)dataOffset;
+    return decodeStream(io, streamLength, nullptr, 0, byteCount, checksum);
+#endif
+}
 
 uint32_t updateAdler32(uint32_t adler, const uint8_t* data, uint32_t n) {
 #if PAVO_DECODE_ZLIB

@@ -13,6 +13,7 @@ enum StreamResult {
     STREAM_NO_MEMORY = 2,
     STREAM_READ_FAILED = 3,
     STREAM_WRITE_FAILED = 4,
+    STREAM_REWIND = 5,       // a solid member behind the block's position: seek to the block again
 };
 
 // Large enough that a typical file costs one read and a few writes (each a
@@ -42,6 +43,17 @@ uint32_t updateAdler32(uint32_t adler, const uint8_t* data, uint32_t n);
 // io.write. byteCount and checksum, when given, start at 0 and cover exactly the
 // bytes handed to io.write successfully.
 int decodeStreamTo(const StreamIo& io, uint32_t streamLength, uint32_t* byteCount, uint32_t* checksum);
+
+// An item's data: an ordinary stream, or a member of a solid block (method
+// byte STREAM_SOLID), whose item gives the block's offset as dataOffset and its
+// place in the block's decoded bytes as streamLength. The runtimes with LZMA
+// keep the block open from one member to the next: the reader must then stay
+// where it is (solidBlockOpenAt), and after STREAM_REWIND, or to leave the
+// block, call endSolidBlock and seek to the block again.
+int decodeItemStream(const StreamIo& io, uint32_t dataOffset, uint32_t streamLength, uint32_t* byteCount,
+                     uint32_t* checksum);
+bool solidBlockOpenAt(uint32_t dataOffset);
+void endSolidBlock();
 
 // Decodes into destination. A stream that ends early leaves the rest of the
 // buffer as it was and succeeds; one that would produce more than decodedSize

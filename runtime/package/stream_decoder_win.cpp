@@ -87,5 +87,12 @@ int decodeStreamToMemory(uint8_t* destination, HANDLE* fileRef, uint32_t decoded
 int decodeStreamToFile(HANDLE outputFile, HANDLE* fileRef, uint32_t streamLength, uint32_t* byteCount,
                        uint32_t* checksum) {
     Channel channel{fileRef, outputFile};
-    return decodeStreamTo(makeIo(channel), streamLength, byteCount, checksum);
+    uint32_t at = seekedDataOffset();
+    int code = decodeItemStream(makeIo(channel), at, streamLength, byteCount, checksum);
+    if (code != STREAM_REWIND) return code;
+    // A member behind the open block's position: the block again from its start.
+    endSolidBlock();
+    if (seekPackageData(at) != 0) return STREAM_READ_FAILED;
+    *fileRef = volumeCursor().volumeHandle;
+    return decodeItemStream(makeIo(channel), at, streamLength, byteCount, checksum);
 }

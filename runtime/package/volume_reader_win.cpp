@@ -2,6 +2,8 @@
 // pump that keeps the wizard alive during long reads.
 #include "runtime/package/volume_reader_win.h"
 
+#include "runtime/package/stream_decoder.h"
+
 #include "format/byte_order.h"
 #include "runtime/base/file_ops_win.h"
 #include "runtime/base/message_pump_win.h"
@@ -41,7 +43,15 @@ int readPackageData(HANDLE* fileRef, void* buffer, uint32_t n) {
     return result;
 }
 
+// The data offset of the last seek: a solid block's members all give their
+// block's, and while it is open the reader stays where the block left it.
+static uint32_t seekedOffset;
+uint32_t seekedDataOffset() { return seekedOffset; }
+
 int seekPackageData(uint32_t offset) {
+    seekedOffset = offset;
+    if (solidBlockOpenAt(offset)) return 0;
+    endSolidBlock();
     // 64-bit sums: a volume whose length would carry the logical offsets past
     // 4 GB must not wrap around and look like an earlier position.
     while (offset >= uint64_t(ownVolume().bytesBeforeVolume) + ownVolume().volumeDataLength) {
@@ -133,6 +143,7 @@ HANDLE openNextVolume() {
 }
 
 void closeVolume() {
+    endSolidBlock();
     if (ownVolume().volumeHandle != INVALID_HANDLE_VALUE) closeFile(ownVolume().volumeHandle);
     ownVolume().volumeHandle = INVALID_HANDLE_VALUE;
     ownVolume().installRunning = false;

@@ -13,6 +13,8 @@ int readPackageData(HANDLE* fileRef, void* buffer, uint32_t n);
 // Positions the volume at offset of the logical data area: 0, or a group 7
 // index (15 cancelled disk prompt, 18 missing volume with errorFileName set).
 int seekPackageData(uint32_t offset);
+// The offset the last seekPackageData was given (a solid block's members share theirs).
+uint32_t seekedDataOffset();
 // Start-up's: no volume open.
 void initVolumeCursor();
 // The package's first volume, positioned at the first byte of its data area,

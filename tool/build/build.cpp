@@ -11,6 +11,7 @@
 #include "format/package_marker.h"
 #include "format/records.h"
 #include "tool/build/build_parts.h"
+#include "tool/compress/lzma_stream.h"
 #include "tool/platform/errors.h"
 #include "tool/platform/file_util.h"
 #include "tool/build/pe_image.h"
@@ -137,6 +138,12 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     CompressOptions co;
     co.threads = threads;
     co.blockSize = p.blockSize;
+    // A solid block is one task and weighs its dictionary's match finder: up
+    // to eight of them compress at once, whatever the product's size.
+    if (p.solidBlockMib) {
+        uint64_t blocks = std::min<uint64_t>(threads, 8) * lzmaTaskWeight(size_t(p.solidBlockMib) << 20);
+        co.memoryBudget = std::max(co.memoryBudget, size_t(std::min<uint64_t>(blocks, SIZE_MAX)));
+    }
     co.progress = o.progress;
     // The data area goes out to a file beside the output as it is made; the
     // records, which need its offsets and sizes, are written before it.
@@ -144,19 +151,21 @@ BuildResult buildInstaller(const Project& p, const BuildOptions& o) {
     fs::path outputFolder = fs::u8path(output).parent_path();
     if (!outputFolder.empty()) fs::create_directories(outputFolder, dirError);
     SpillFile data(output);
-    std::vector<CompressedData> packed = compressAll(plan.sources.list(), co, data);
+    std::vector<SourcePlace> places;
+    std::vector<DataSource> streams = solidStreams(plan.sources.list(), uint64_t(p.solidBlockMib) << 20, places);
+    std::vector<CompressedData> packed = compressAll(streams, co, data);
     result.threads = threads;
     unsigned used = p.recordMethod ? 1u << p.recordMethod : 0;
     for (size_t i = 0; i < packed.size(); ++i) {
         result.storedFiles += packed[i].stored;
-        if (!packed[i].stored) used |= 1u << plan.sources.list()[i].method;
+        if (!packed[i].stored) used |= 1u << streams[i].method;
     }
     if (given.empty()) {
         std::string own = findOwnRuntime(o, runtimeOfMethods(used, p.method));
         if (own != runtimePath) runtime = readRuntime(runtimePath = own, p);
     }
     result.runtime = runtimePath;
-    uint64_t dataLength = placeStreams(plan, packed);
+    uint64_t dataLength = placeStreams(plan, packed, places);
 
     Bytes records = buildRecords(p, o, plan);
     for (auto& list : plan.ruleItems) result.items += list.size();

@@ -305,17 +305,72 @@ ItemPlan planItems(const Project& p, const BuildOptions& o, const std::string& r
     return plan;
 }
 
-uint64_t placeStreams(ItemPlan& plan, const std::vector<CompressedData>& packed) {
+std::vector<DataSource> solidStreams(const std::vector<DataSource>& sources, uint64_t blockBytes,
+                                     std::vector<SourcePlace>& places) {
+    std::vector<DataSource> streams;
+    places.assign(sources.size(), SourcePlace());
+    int open = -1;              // the block being filled
+    uint64_t filled = 0;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const DataSource& s = sources[i];
+        std::error_code ec;
+        uint64_t size = s.path.empty() ? 0 : fs::file_size(fs::u8path(s.path), ec);
+        // Empty files and files of a block's size or more keep their own
+        // streams; so does anything between, which closes the block. Files
+        // that do not compress stay in: taken out, each would close a block
+        // (measured: the blocks lose more than LZMA spends on such bytes).
+        bool member = blockBytes && s.method == STREAM_LZMA && !s.path.empty() && !ec && size > 0 && size < blockBytes;
+        if (!member) {
+            open = -1;
+            places[i].stream = streams.size();
+            streams.push_back(s);
+            continue;
+        }
+        if (open >= 0 && (filled + size > blockBytes || streams[size_t(open)].level != s.level)) open = -1;
+        if (open < 0) {
+            open = int(streams.size());
+            DataSource block;
+            block.method = STREAM_LZMA;
+            block.level = s.level;
+            streams.push_back(block);
+            filled = 0;
+        }
+        DataSource& block = streams[size_t(open)];
+        places[i] = SourcePlace{size_t(open), int(block.members.size()), 0};
+        block.members.push_back(s);
+        filled += size;
+    }
+    // A block of one file is that file's stream.
+    for (size_t i = 0; i < sources.size(); ++i) {
+        DataSource& st = streams[places[i].stream];
+        if (places[i].member >= 0 && st.members.size() == 1) {
+            DataSource alone = st.members[0];
+            st = alone;
+            places[i].member = -1;
+        }
+    }
+    return streams;
+}
+
+uint64_t placeStreams(ItemPlan& plan, const std::vector<CompressedData>& packed, const std::vector<SourcePlace>& places) {
     // Streams lie in the data area in order of first use.
     uint64_t dataLength = packed.empty() ? 0 : packed.back().offset + packed.back().packedSize;
     if (dataLength > 0xFFFFFFFFull) throw ToolError(EXIT_LIMIT, "the data area would exceed 4 GB");
     auto fill = [&](PlannedItem& pi) {
         if (pi.source < 0) return;
-        const CompressedData& c = packed[size_t(pi.source)];
+        const SourcePlace& at = places[size_t(pi.source)];
+        const CompressedData& c = packed[at.stream];
         pi.desc.dataOffset = uint32_t(c.offset);
         pi.desc.packedSize = uint32_t(c.packedSize);
         pi.desc.fileSize = c.fileSize;
         pi.desc.checksum = c.checksum;
+        if (at.member >= 0) {
+            uint32_t offset = 0;
+            for (int k = 0; k < at.member; ++k) offset += c.memberSizes[size_t(k)];
+            pi.desc.packedSize = offset;
+            pi.desc.fileSize = c.memberSizes[size_t(at.member)];
+            pi.desc.checksum = c.memberChecksums[size_t(at.member)];
+        }
     };
     for (PlannedItem& pi : plan.uninstallerItems) fill(pi);
     for (auto& list : plan.ruleItems)

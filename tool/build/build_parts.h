@@ -62,9 +62,21 @@ bool uninstallerResourcesChange(const Project& p);
 // The uninstaller (when carried) and every item the file rules match, with
 // their data sources; warns in `result` when no uninstaller is found.
 ItemPlan planItems(const Project& p, const BuildOptions& o, const std::string& runtimePath, BuildResult& result);
+// Where each data source went: its own stream, or member `member` of a
+// solid block (stream index) at `offset` of the block's decoded bytes.
+struct SourcePlace {
+    size_t stream = 0;
+    int member = -1;
+    uint32_t offset = 0;
+};
+// The streams of the data area: the sources, with consecutive LZMA files
+// grouped into solid blocks of at most blockBytes (0: none).
+std::vector<DataSource> solidStreams(const std::vector<DataSource>& sources, uint64_t blockBytes,
+                                     std::vector<SourcePlace>& places);
 // Puts each stream's place, sizes and checksum into the items that use it;
-// returns the data area's length.
-uint64_t placeStreams(ItemPlan& plan, const std::vector<CompressedData>& packed);
+// returns the data area's length. A solid member's item gives its block's
+// offset and, as its stream length, its place in the block's decoded bytes.
+uint64_t placeStreams(ItemPlan& plan, const std::vector<CompressedData>& packed, const std::vector<SourcePlace>& places);
 
 // ---- build_records.cpp ----
 // Every record between the marker and the end record.

@@ -31,8 +31,11 @@ constexpr unsigned STORE_GAIN_PERCENT = 3;
 struct DataSource {
     std::string path;            // a file, read in pieces when its turn comes
     Bytes bytes;                 // or these bytes, when path is empty
-    uint8_t method = 1;          // STREAM_ZLIB or STREAM_BZIP2
+    uint8_t method = 1;          // STREAM_ZLIB, STREAM_BZIP2 or STREAM_LZMA
     int level = 9;
+    // A solid block of these files, in order, in one stream of `method`
+    // (LZMA): STREAM_SOLID, the member count and sizes, the inner stream.
+    std::vector<DataSource> members;
 };
 
 struct CompressedData {
@@ -40,6 +43,7 @@ struct CompressedData {
     uint64_t packedSize = 0;
     uint32_t fileSize = 0, checksum = 0;
     bool stored = false;         // a zlib stream of stored blocks
+    std::vector<uint32_t> memberSizes, memberChecksums;   // of a solid block
 };
 
 struct CompressOptions {

@@ -111,6 +111,7 @@ struct Task {
     Bytes output;                // the whole stream of a single-task source, else the block's data
     uint32_t adler = 0;
     uint32_t checksum = 0;       // of a single-task source
+    std::vector<uint32_t> memberSizes;   // of a solid block
     bool stored = false;
     bool done = false;
 };
@@ -129,6 +130,14 @@ void compressTask(Task& t, const DataSource& src, bool mayStore) {
         } else {
             t.output = std::move(block);
         }
+    } else if (!src.members.empty()) {
+        Bytes inner = lzmaStream(t.input.data(), t.input.size(), src.level);
+        t.output = {STREAM_SOLID};
+        appendU32(t.output, uint32_t(t.memberSizes.size()));
+        for (uint32_t size : t.memberSizes) appendU32(t.output, size);
+        appendU32(t.output, uint32_t(inner.size()));
+        t.output.insert(t.output.end(), inner.begin(), inner.end());
+        mayStore = false;
     } else if (src.method == STREAM_LZMA) {
         t.output = lzmaStream(t.input.data(), t.input.size(), src.level);
     } else {
@@ -163,6 +172,11 @@ public:
             const DataSource& s = sources_[i];
             if (!s.path.empty() && !fileStamp(s.path, stamps_[i])) throw ToolError(EXIT_INPUT, s.path + ": cannot read");
             uint64_t size = s.path.empty() ? s.bytes.size() : stamps_[i].size;
+            for (const DataSource& m : s.members) {
+                FileStamp stamp;
+                if (!fileStamp(m.path, stamp)) throw ToolError(EXIT_INPUT, m.path + ": cannot read");
+                size += stamp.size;
+            }
             if (size > 0xFFFFFFFFull) throw ToolError(EXIT_LIMIT, s.path + ": files of 4 GB or more cannot be packaged");
             total += size;
         }
@@ -230,7 +244,8 @@ private:
     void readAll() {
         for (size_t i = 0; i < sources_.size(); ++i) {
             if (failed_) return;
-            if (sources_[i].method == STREAM_ZLIB) readZlib(i);
+            if (!sources_[i].members.empty()) readBlock(i);
+            else if (sources_[i].method == STREAM_ZLIB) readZlib(i);
             else if (sources_[i].method == STREAM_LZMA) readWhole(i);
             else readBzip2(i);
         }
@@ -305,6 +320,38 @@ private:
         t->plainLength = t->input.size();
         reader.finish();
         settle(i, total, sum);
+        submit(std::move(t));
+    }
+
+    // A solid block: its members one after the other, one task, one stream.
+    void readBlock(size_t i) {
+        auto t = std::make_unique<Task>();
+        t->source = i;
+        t->first = t->last = true;
+        std::vector<uint32_t> sizes, sums;
+        if (scratch_.size() < READ_PIECE) scratch_.resize(READ_PIECE);
+        for (const DataSource& m : sources_[i].members) {
+            SourceReader reader(m, nullptr);
+            uint64_t size = 0;
+            uint32_t sum = 0;
+            for (size_t n; (n = reader.read(scratch_.data(), READ_PIECE)) > 0;) {
+                size += n;
+                sum = updateChecksum(sum, scratch_.data(), n);
+                t->input.insert(t->input.end(), scratch_.begin(), scratch_.begin() + long(n));
+            }
+            reader.finish();
+            if (t->input.size() > 0xFFFFFFFFull) throw ToolError(EXIT_LIMIT, m.path + ": a solid block of 4 GB or more");
+            sizes.push_back(uint32_t(size));
+            sums.push_back(sum);
+        }
+        t->plainLength = t->input.size();
+        t->memberSizes = sizes;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            result_[i].fileSize = uint32_t(t->plainLength);
+            result_[i].memberSizes = std::move(sizes);
+            result_[i].memberChecksums = std::move(sums);
+        }
         submit(std::move(t));
     }
 

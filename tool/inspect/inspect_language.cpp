@@ -34,6 +34,7 @@ std::string streamForm(DataArea& area, uint64_t offset, uint32_t packedSize) {
     if (packedSize == 0 || !area.read(offset, &method, 1, error)) return "unreadable";
     if (method == STREAM_BZIP2) return "bzip2";
     if (method == STREAM_LZMA) return "lzma";
+    if (method == STREAM_SOLID) return "solid lzma";
     if (method != STREAM_ZLIB) return "unknown";
     auto read = [&](uint64_t at, uint8_t* out, size_t n) { return area.read(offset + 1 + at, out, n, error); };
     return isStoredZlibStream(read, packedSize - 1) ? "stored" : "zlib";
@@ -53,7 +54,7 @@ json itemJson(const ItemView& v, size_t index, DataArea& area) {
     j["flagNames"] = itemFlagNames(v.flags);
     j["dataOffset"] = v.dataOffset;
     j["packedSize"] = v.packedSize;
-    if (v.packedSize) j["stream"] = streamForm(area, v.dataOffset, v.packedSize);
+    if (v.packedSize || v.fileSize) j["stream"] = streamForm(area, v.dataOffset, v.packedSize ? v.packedSize : 1);
     j["fileSize"] = v.fileSize;
     j["checksum"] = hex32(v.checksum);
     j["iconIndex"] = v.iconIndex;

@@ -349,14 +349,64 @@ std::vector<std::pair<std::string, uint32_t>> DataArea::volumes() {
     return out;
 }
 
+namespace {
+
+// Blocks beyond this are refused: pavo's are at most 1 GiB.
+constexpr uint64_t SOLID_LIMIT = 1ull << 30;
+
+bool decodeSolid(DataArea& area, uint64_t offset, DataArea::Solid& s) {
+    s = DataArea::Solid();
+    s.offset = offset;
+    uint8_t word[4];
+    if (!area.read(offset + 1, word, 4, s.error)) return false;
+    uint32_t count = getU32(word);
+    if (count == 0 || count > (1u << 20)) { s.error = "solid block of " + std::to_string(count) + " members"; return false; }
+    Bytes table(size_t(count) * 4 + 4);
+    if (!area.read(offset + 5, table.data(), table.size(), s.error)) return false;
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < count; ++i) total += s.sizes.emplace_back(getU32(table.data() + 4 * i));
+    if (total > SOLID_LIMIT) { s.error = "solid block larger than 1 GiB"; return false; }
+    uint32_t inner = getU32(table.data() + 4 * count);
+    uint64_t size;
+    uint32_t sum;
+    bool over = false;
+    auto sink = [&](const uint8_t* p, size_t n) {
+        if (s.bytes.size() + n > total) over = true;
+        else s.bytes.insert(s.bytes.end(), p, p + n);
+    };
+    if (!decodeDataStream(area, offset + 5 + table.size(), inner, sink, size, sum, s.error)) return false;
+    if (over || s.bytes.size() != total) { s.error = "solid block decodes to another size than its members'"; return false; }
+    s.ok = true;
+    return true;
+}
+
+}  // namespace
+
 bool decodeDataStream(DataArea& area, uint64_t offset, uint32_t packedSize,
                       const std::function<void(const uint8_t*, size_t)>& sink, uint64_t& size, uint32_t& checksum,
                       std::string& error) {
     size = 0;
     checksum = 0;
-    if (packedSize == 0) { error = "empty stream (no method byte)"; return false; }
     uint8_t method = 0;
     if (!area.read(offset, &method, 1, error)) return false;
+    if (method == STREAM_SOLID) {
+        DataArea::Solid& s = area.solid;
+        if (s.offset != offset) decodeSolid(area, offset, s);
+        if (!s.ok) { error = s.error; return false; }
+        uint64_t at = 0;
+        for (uint32_t member : s.sizes) {
+            if (at == packedSize) {
+                size = member;
+                checksum = updateChecksum(0, s.bytes.data() + at, member);
+                sink(s.bytes.data() + at, member);
+                return true;
+            }
+            at += member;
+        }
+        error = "no member of its solid block starts at " + std::to_string(packedSize);
+        return false;
+    }
+    if (packedSize == 0) { error = "empty stream (no method byte)"; return false; }
     if (packedSize == 1) return true;
     Bytes in(CHUNK), out(CHUNK);
     uint64_t at = offset + 1, left = packedSize - 1;

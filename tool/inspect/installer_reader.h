@@ -70,6 +70,14 @@ public:
     std::vector<std::pair<std::string, uint32_t>> volumes();
     // The first volume file that was looked for and not found, or empty.
     const std::string& missingVolume() const { return missing_; }
+    // The solid block decoded last: its members' items read it once.
+    struct Solid {
+        uint64_t offset = ~0ull;
+        bool ok = false;
+        std::string error;
+        Bytes bytes;
+        std::vector<uint32_t> sizes;
+    } solid;
 
 private:
     struct Volume { std::string path; uint64_t dataStart; uint32_t length; };
@@ -81,7 +89,9 @@ private:
 };
 
 // Decodes one stream (method byte first) of the data area; every output chunk
-// goes to `sink`. Fills size and checksum of what came out.
+// goes to `sink`. Fills size and checksum of what came out. For a solid block
+// (STREAM_SOLID), packedSize is the member's place in its decoded bytes, as
+// the item gives it.
 bool decodeDataStream(DataArea& area, uint64_t offset, uint32_t packedSize,
                       const std::function<void(const uint8_t*, size_t)>& sink, uint64_t& size, uint32_t& checksum,
                       std::string& error);

@@ -44,7 +44,11 @@ struct StreamCheck {
     explicit StreamCheck(const Installer& in) : area(in), total(area.knownLength()) {}
 
     void check(const ItemView& v, const std::string& what, std::vector<std::string>& problems) {
-        if (uint64_t(v.dataOffset) + v.packedSize > total) {
+        // A solid member's stream length is its place in the block.
+        uint8_t method = 0;
+        std::string unread;
+        bool solid = v.dataOffset < total && area.read(v.dataOffset, &method, 1, unread) && method == STREAM_SOLID;
+        if (uint64_t(v.dataOffset) + (solid ? 1 : v.packedSize) > total) {
             problems.push_back(what + ": its stream lies beyond the data area of " + std::to_string(total) + " bytes" +
                                (area.missingVolume().empty() ? "" : " (" + area.missingVolume() + " is missing)"));
             return;

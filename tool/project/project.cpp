@@ -85,6 +85,7 @@ FileCompression readCompression(TableReader& top, Project& p) {
     // Records follow the files, so that a bzip2 or LZMA runtime needs no inflate.
     p.recordMethod = uint8_t(comp->choice("records", {"none", "zlib", "bzip2", "lzma"}).value_or(f.method));
     p.blockSize = size_t(comp->integer("block_size", 65536, 64ll << 20).value_or(int64_t(p.blockSize)));
+    p.solidBlockMib = uint32_t(comp->integer("solid_block_mib", 0, 1024).value_or(p.solidBlockMib));
     comp->finish();
     return f;
 }

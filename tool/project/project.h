@@ -117,6 +117,11 @@ struct SigningPlan {
     std::string place;
 };
 
+// LZMA files go into solid blocks of this many MiB unless the project says
+// otherwise (measured on the benchmark's products: 16 MiB is as small as one
+// stream of everything, and each block costs the build about 125 MiB).
+constexpr uint32_t SOLID_BLOCK_MIB_DEFAULT = 16;
+
 struct Project {
     std::string file;                      // the project file as given
     std::string folder;                    // its folder: relative paths start here
@@ -150,6 +155,7 @@ struct Project {
     uint8_t method = 1;                    // [compression] method: the uninstaller's data, and the records by default
     uint8_t recordMethod = 1;              // 0 = records stored
     size_t blockSize = 1 << 20;            // bytes per parallel zlib block
+    uint32_t solidBlockMib = SOLID_BLOCK_MIB_DEFAULT;   // LZMA files grouped in blocks of this size, 0 = none
 };
 
 // Reads and checks a project file; throws ToolError.

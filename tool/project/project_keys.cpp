@@ -32,7 +32,7 @@ const std::vector<ProjectKey> KEYS = {
     {"build", "output", "string"}, {"build", "runtime", "string"}, {"build", "volume_size", "integer"},
 
     {"compression", "method", "string"}, {"compression", "level", "integer"}, {"compression", "records", "string"},
-    {"compression", "block_size", "integer"},
+    {"compression", "block_size", "integer"}, {"compression", "solid_block_mib", "integer"},
 
     {"options", "change_destination", "boolean"}, {"options", "partial_space_check", "boolean"},
     {"options", "store_in_registry", "boolean"}, {"options", "store_in_ini", "boolean"},

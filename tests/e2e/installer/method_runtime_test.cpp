@@ -37,6 +37,64 @@ std::vector<std::string> fixtureFiles(bool withPicture = false) {
 
 std::string baseName(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
 
+// The .cpp files of folders below the source tree, as the solid product takes them.
+std::vector<std::string> sourcesOf(std::initializer_list<const char*> folders) {
+    std::vector<std::string> names;
+    for (const char* folder : folders) {
+        std::string dir = hostToWine(std::string(METHOD_SOURCE_DIR "/") + folder);
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((dir + "\\*.cpp").c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        do names.push_back(dir + "\\" + found.cFileName);
+        while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+    return names;
+}
+
+void expectInstalled(const std::vector<std::string>& sources) {
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        std::string installed = std::string(DESTINATION) + "\\" + baseName(source);
+        ASSERT_TRUE(fileExists(installed));
+        EXPECT_TRUE(readFile(installed) == readFile(source));
+    }
+}
+
+// One solid LZMA block holds every file; in volumes of 88 KiB it runs
+// across them. Every file comes out whole.
+TEST(MethodRuntime, ASolidLzmaProductInstallsWholeAlsoAcrossVolumes) {
+    std::vector<std::string> files = sourcesOf({"runtime/package", "runtime/engine"});
+    ASSERT_GT(files.size(), 20u);
+    for (const char* setup : {SOLID_SETUP, SOLID_VOLUMES_SETUP}) {
+        SCOPED_TRACE(setup);
+        removeTree(DESTINATION);
+        Outcome outcome = runInstaller(commandLine(hostToWine(setup)));
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_TRUE(outcome.boxes.empty());
+        expectInstalled(files);
+    }
+    removeTree(DESTINATION);
+}
+
+// Damage late in the block: the files before it were installed, and the
+// installation rolls them back.
+TEST(MethodRuntime, DamageInASolidBlockRollsBackTheFilesBeforeIt) {
+    Bytes image = readFile(hostToWine(SOLID_SETUP));
+    for (size_t at = image.size() - 2000; at < image.size() - 1900; ++at) image[at] ^= 0x5A;
+    std::string work = hostToWine(METHOD_WORK_DIR);
+    makeFolders(work);
+    std::string exe = work + "\\damaged-solid.exe";
+    writeFile(exe, image);
+    removeTree(DESTINATION);
+    Outcome outcome = runInstaller(commandLine(exe));
+    EXPECT_EQ(outcome.exitCode, 31);
+    EXPECT_TRUE(outcome.boxes.empty());
+    for (const std::string& source : sourcesOf({"runtime/package", "runtime/engine"}))
+        EXPECT_FALSE(fileExists(std::string(DESTINATION) + "\\" + baseName(source))) << source;
+    removeTree(DESTINATION);
+}
+
 TEST(MethodRuntime, AnLzmaProductInstallsWholeWithTheLzmaRuntime) {
     removeTree(DESTINATION);
     Outcome outcome = runInstaller(commandLine(hostToWine(LZMA_SETUP)));

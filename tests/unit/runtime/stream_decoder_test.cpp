@@ -230,4 +230,105 @@ TEST(StreamToMemory, HighlyCompressedInputWithFullDestinationEnds) {
     }
 }
 
+// A solid block as pavo writes it: STREAM_SOLID, the member count and sizes,
+// the inner LZMA stream's length and the stream.
+Bytes solidBlock(const std::vector<Bytes>& members) {
+    Bytes plain;
+    Bytes out{STREAM_SOLID};
+    appendU32(out, uint32_t(members.size()));
+    for (const Bytes& m : members) {
+        appendU32(out, uint32_t(m.size()));
+        plain.insert(plain.end(), m.begin(), m.end());
+    }
+    Bytes inner = lzmaStream(plain.data(), plain.size(), 6);
+    appendU32(out, uint32_t(inner.size()));
+    out.insert(out.end(), inner.begin(), inner.end());
+    return out;
+}
+
+// The runtime's reader around decodeItemStream: a seek that the open block
+// does not need leaves the position alone, and a rewind seeks again.
+int installMember(MemoryStream& s, uint32_t blockAt, uint32_t offset, uint32_t* count, uint32_t* sum) {
+    if (!solidBlockOpenAt(blockAt)) s.at = blockAt;
+    s.output.clear();
+    int code = decodeItemStream(s.io(), blockAt, offset, count, sum);
+    if (code != STREAM_REWIND) return code;
+    endSolidBlock();
+    s.at = blockAt;
+    s.output.clear();
+    return decodeItemStream(s.io(), blockAt, offset, count, sum);
+}
+
+TEST(SolidBlock, MembersInAnyOrderSkippedOrAgain) {
+    std::vector<Bytes> members = {pattern(1000, 1), pattern(3 * STREAM_OUTPUT_BUFFER + 7, 2), pattern(1, 3),
+                                  pattern(STREAM_OUTPUT_BUFFER, 4), pattern(50000, 5)};
+    std::vector<uint32_t> offsets;
+    uint32_t at = 0;
+    for (const Bytes& m : members) offsets.push_back(at), at += uint32_t(m.size());
+    MemoryStream s;
+    s.input = Bytes(10, 0xEE);   // the block need not start the data area
+    Bytes block = solidBlock(members);
+    s.input.insert(s.input.end(), block.begin(), block.end());
+    struct Case { const char* name; std::vector<size_t> order; } cases[] = {
+        {"in order", {0, 1, 2, 3, 4}},
+        {"some skipped", {1, 4}},
+        {"the last alone", {4}},
+        {"back to an earlier one", {0, 3, 1, 1, 4, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        endSolidBlock();
+        for (size_t k : c.order) {
+            uint32_t count = 0, sum = 0;
+            ASSERT_EQ(installMember(s, 10, offsets[k], &count, &sum), STREAM_OK) << k;
+            EXPECT_EQ(s.output, members[k]) << k;
+            EXPECT_EQ(count, members[k].size());
+            EXPECT_EQ(sum, sumOf(members[k]));
+        }
+    }
+    endSolidBlock();
+    // A place where no member starts is damage, and leaves no block open.
+    uint32_t count, sum;
+    EXPECT_EQ(installMember(s, 10, offsets[1] + 1, &count, &sum), STREAM_BAD_DATA);
+    EXPECT_FALSE(solidBlockOpenAt(10));
+}
+
+TEST(SolidBlock, DamageIsCaughtPerMember) {
+    std::vector<Bytes> members = {pattern(20000, 1), pattern(200000, 2), pattern(20000, 3)};
+    Bytes block = solidBlock(members);
+    struct Case { const char* name; size_t at; } cases[] = {
+        {"member count", 1}, {"a member's size", 6}, {"inner stream length", 17}, {"LZMA data", block.size() / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        endSolidBlock();
+        MemoryStream s;
+        s.input = block;
+        s.input[c.at] ^= c.at == 1 ? 0x40 : 0x5A;
+        // Every member comes out whole and right, or is refused or differs:
+        // the item's size and checksum catch what the stream does not.
+        uint32_t offset = 0;
+        bool caught = false;
+        for (const Bytes& m : members) {
+            uint32_t count = 0, sum = 0;
+            int code = installMember(s, 0, offset, &count, &sum);
+            EXPECT_EQ(count, s.output.size());
+            if (code != STREAM_OK || count != m.size() || sum != sumOf(m)) caught = true;
+            else EXPECT_EQ(s.output, m);
+            offset += uint32_t(m.size());
+        }
+        EXPECT_TRUE(caught);
+    }
+    endSolidBlock();
+    // A block cut short, and a method byte an older runtime refuses.
+    MemoryStream cut;
+    cut.input = Bytes(block.begin(), block.begin() + long(block.size() / 2));
+    uint32_t count, sum;
+    EXPECT_NE(installMember(cut, 0, uint32_t(members[0].size() + members[1].size()), &count, &sum), STREAM_OK);
+    MemoryStream plain;
+    plain.input = block;
+    EXPECT_EQ(decodeStreamTo(plain.io(), uint32_t(block.size()), &count, &sum), STREAM_BAD_DATA);
+    endSolidBlock();
+}
+
 }  // namespace

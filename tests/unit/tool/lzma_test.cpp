@@ -23,7 +23,7 @@ Bytes textLike(size_t n) {
 }
 
 // Files of several shapes: text, larger than the input chunks, empty, noise.
-fs::path lzmaProject(const fs::path& dir) {
+fs::path lzmaProject(const fs::path& dir, int solidMib = 0) {
     writeBytes(dir / "src/text.txt", textLike(300000));
     writeBytes(dir / "src/big.txt", textLike(1500000));
     writeBytes(dir / "src/empty.txt", {});
@@ -31,7 +31,8 @@ fs::path lzmaProject(const fs::path& dir) {
     uint32_t x = 5;
     for (uint8_t& c : noise) c = uint8_t((x = x * 1103515245u + 12345u) >> 24);
     writeBytes(dir / "src/noise.bin", noise);
-    writeFile(dir / "p.toml", "[product]\nname = \"P\"\n[compression]\nmethod = \"lzma\"\n[[files]]\nsource = \"src/*\"\n");
+    writeFile(dir / "p.toml", "[product]\nname = \"P\"\n[compression]\nmethod = \"lzma\"\nsolid_block_mib = " +
+                                  std::to_string(solidMib) + "\n[[files]]\nsource = \"src/*\"\n");
     return dir / "p.toml";
 }
 
@@ -90,6 +91,42 @@ TEST(Lzma, ADamagedStreamIsADamagedInstaller) {
             EXPECT_EQ(EXIT_DAMAGED, r.code) << command << ": " << r.err;
         }
     }
+}
+
+// Solid blocks: the small files in one block, each file still checked on its
+// own. A flipped byte in the block is a damaged file, named.
+TEST(Lzma, SolidBlocksComeBackFileByFileAndDamageNamesTheFile) {
+    fs::path dir = scratchFolder();
+    for (int i = 0; i < 40; ++i) writeBytes(dir / "src" / ("small" + std::to_string(i) + ".txt"), textLike(3000 + 500 * size_t(i)));
+    fs::path runtime = fakeRuntime(dir);
+    uint64_t sizes[2];
+    for (int solid : {0, 1}) {
+        fs::path project = lzmaProject(dir, solid);
+        BuildOptions o;
+        o.output = (dir / ("setup" + std::to_string(solid) + ".exe")).string();
+        o.runtime = runtime.string();
+        o.noUninstaller = true;
+        sizes[solid] = buildInstaller(readProject(project.string()), o).bytes;
+        std::ostringstream out;
+        EXPECT_EQ(EXIT_OK, runVerify(o.output, out)) << out.str();
+        fs::remove_all(dir / "x");
+        ASSERT_EQ(EXIT_OK, runExtract(o.output, (dir / "x").string(), 0, out)) << out.str();
+        for (const auto& e : fs::directory_iterator(dir / "src"))
+            EXPECT_EQ(readBytes(e.path()), readBytes(dir / "x" / e.path().filename())) << e.path();
+    }
+    EXPECT_LT(sizes[1], sizes[0]) << "solid is smaller";
+    std::ostringstream shown;
+    runInspect((dir / "setup1.exe").string(), false, shown);
+    EXPECT_NE(std::string::npos, shown.str().find("stream: \"solid lzma\"")) << shown.str();
+    EXPECT_NE(std::string::npos, shown.str().find("stream: \"lzma\"")) << "big.txt is larger than a block";
+    // The last stream is the block (the noise, the small files and text.txt):
+    // bytes flipped near its end.
+    Bytes bad = readBytes(dir / "setup1.exe");
+    for (size_t i = 0; i < 32; ++i) bad[bad.size() - 3000 + i] ^= 0x5A;
+    writeBytes(dir / "bad.exe", bad);
+    std::ostringstream out;
+    EXPECT_EQ(EXIT_DAMAGED, runVerify((dir / "bad.exe").string(), out));
+    EXPECT_NE(std::string::npos, out.str().find(".txt")) << out.str();
 }
 
 TEST(Lzma, TheDecoderRefusesWhatItWouldNotAllocateOrThatEndsEarly) {
