@@ -36,8 +36,10 @@ constexpr int OTHER_INSTANCE = 1618;
 // /D= or /L= with a value the run cannot use (Windows' own code for an
 // invalid parameter); nothing was installed or written but the log.
 constexpr int SWITCH_VALUE_UNUSABLE = 87;
-// runModes: the run continued in its temporary copy.
-constexpr int HANDED_OVER = -3;
+// runModes: the run continued in its temporary copy. A mark inside the
+// program, never an exit code, so it cannot stand for one (-3 is a UTF-8
+// package on a system that does not use UTF-8).
+constexpr int HANDED_OVER = -0x7000;
 
 // Under /Q the codes deployment tools read without a table (the run log keeps
 // the runtime's own); every other run ends with the runtime's code.

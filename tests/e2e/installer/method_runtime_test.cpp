@@ -61,7 +61,7 @@ void expectInstalled(const std::vector<std::string>& sources) {
     }
 }
 
-// One solid LZMA block holds every file; in volumes of 88 KiB it runs
+// One solid LZMA block holds every file; in volumes of 128 KiB it runs
 // across them. Every file comes out whole.
 TEST(MethodRuntime, ASolidLzmaProductInstallsWholeAlsoAcrossVolumes) {
     std::vector<std::string> files = sourcesOf({"runtime/package", "runtime/engine"});

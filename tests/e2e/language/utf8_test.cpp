@@ -113,7 +113,7 @@ TEST(Utf8Package, RefusedWhereTheSystemDoesNotUseUtf8) {
     std::string exe = folder + "\\setup.exe";
     writeFile(exe, buildInstaller(utf8Product(destination), readFile(hostToWine(RUNTIME_EXE))).volumes[0]);
     // Under /Q no message: the exit code 1603, the runtime's own in the log.
-    EXPECT_EQ(runQuiet(exe, folder), 1603);
+    EXPECT_EQ(runQuiet(exe, folder), 1603) << readText(folder + "\\run.log");
     EXPECT_NE(readText(folder + "\\run.log").find("exit code: -3\r\n"), std::string::npos);
     EXPECT_EQ(GetFileAttributesA(destination.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing made";
     removeTree(folder);

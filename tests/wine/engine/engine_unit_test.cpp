@@ -350,17 +350,21 @@ TEST_F(EngineState, AfterRestartItemsAreTheLaunchGroupsDueThen) {
 
 namespace {
 
-// The journal file an earlier run into `destination` keeps in the temporary folder.
+// The journal file an earlier run into the destination keeps in the temporary
+// folder, named from the destination as the engine names it (other tests'
+// runs keep theirs in the same folder at the same time).
 std::string journalFileOfThisDestination() {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
+    uint32_t hash = 0;
+    for (const char* p = startupState().destinationDir; *p; ++p) hash = hash * 33 + uint8_t(*p | 0x20);
+    std::string name = temp;
+    for (int i = 0; i < 8; ++i, hash >>= 4) name += char('a' + (hash & 15));
+    name += "pv.$$J";
     beginJournal();
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((std::string(temp) + "*pv.$$J").c_str(), &found);
-    std::string name = h == INVALID_HANDLE_VALUE ? "" : std::string(temp) + found.cFileName;
-    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    bool made = fileExists(name);
     endJournal(true);
-    return name;
+    return made ? name : "";
 }
 
 Bytes journalLine(uint8_t kind, const std::string& path, const std::string& aside = "") {
