@@ -81,9 +81,9 @@ void deleteValue(const LogRegistryAction& a, char* key) {
 
 // A software-list entry is this product's only while it names this very
 // uninstaller: another product's, or a later installation's elsewhere, stays.
-bool namesThisUninstaller(const char* key) {
+bool namesThisUninstaller(HKEY root, const char* key) {
     HKEY opened;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return false;
     char command[MAX_PATH + 2];
     DWORD type = 0, size = sizeof command - 1;
     LONG rc = RegQueryValueExA(opened, "UninstallString", nullptr, &type, reinterpret_cast<BYTE*>(command), &size);
@@ -104,8 +104,13 @@ bool namesThisUninstaller(const char* key) {
 }
 
 void deleteKey(const LogRegistryAction& a, const char* key) {
-    if (classifyRegistryKey(a.root, a.key.at, a.key.length) == KEY_UNINSTALL_ENTRY && !namesThisUninstaller(key)) return;
-    if (!deleteKeyTree(rootKey(a.root), key, 0)) ++uninstaller.failures;
+    HKEY root = rootKey(a.root);
+    if (classifyRegistryKey(a.root, a.key.at, a.key.length) == KEY_UNINSTALL_ENTRY) {
+        // A per-user installation wrote the machine's entry into the user's own list.
+        if (!namesThisUninstaller(root, key)) root = HKEY_CURRENT_USER;
+        if (!namesThisUninstaller(root, key)) return;
+    }
+    if (!deleteKeyTree(root, key, 0)) ++uninstaller.failures;
 }
 
 const char* bareName(const char* path) {

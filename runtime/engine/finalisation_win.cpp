@@ -96,7 +96,7 @@ void addUninstallEntry() {
         !appendCommandPath(command, sizeof command, startupState().uninstallerPath))
         return;
     HKEY key;
-    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, keyName, &key) != ERROR_SUCCESS) return;
+    if (RegCreateKeyA(machineOrUserRoot(), keyName, &key) != ERROR_SUCCESS) return;
     setText(key, "DisplayName", product, false);
     setText(key, "UninstallString", command, false);
     addSoftwareValues(key, command);

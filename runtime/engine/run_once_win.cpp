@@ -14,9 +14,11 @@ constexpr int RUN_ONCE_NAMES = 100;
 
 }  // namespace
 
+HKEY machineOrUserRoot() { return packageState().perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
+
 bool addRunOnceCommand(const char* command) {
     HKEY key;
-    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, RUN_ONCE_KEY, &key) != ERROR_SUCCESS) return false;
+    if (RegCreateKeyA(machineOrUserRoot(), RUN_ONCE_KEY, &key) != ERROR_SUCCESS) return false;
     bool written = false;
     while (ownEngine().runOnceCounter < RUN_ONCE_NAMES && !written) {
         char name[RUN_ONCE_NAME_CAPACITY];

@@ -1,5 +1,5 @@
 // Command-line switches: /B n, /DEL, /N, /R, /S path, /V, and for deployment
-// /Q, /D=path, /L=path.
+// /Q, /D=path, /L=path, /ALLUSERS, /CURRENTUSER.
 #include "runtime/startup/command_line.h"
 #include <string.h>
 
@@ -54,6 +54,9 @@ void parseCommandLine(const char* text, CommandLine& out) {
                 out.isTemporaryCopy = true;
             }
             break;
+        // /ALLUSERS and /CURRENTUSER, by their first letter as every switch.
+        case 'A': out.scopeChoice = SCOPE_CHOICE_ALL_USERS; break;
+        case 'C': out.scopeChoice = SCOPE_CHOICE_CURRENT_USER; break;
         case 'L':
             if (own[0] == '=') own = readAssigned(own, out.logPath, sizeof out.logPath);
             break;

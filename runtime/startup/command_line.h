@@ -13,10 +13,13 @@ struct CommandLine {
     bool packagePathGiven;      // /S
     bool unattended;            // /Q: no pages, no questions
     bool destinationGiven;      // /D=path (empty when it did not fit)
+    unsigned char scopeChoice;  // an "either" package: SCOPE_CHOICE_ALL_USERS (/ALLUSERS), SCOPE_CHOICE_CURRENT_USER (/CURRENTUSER)
     char packagePath[260];
     char destination[260];
     char logPath[260];          // /L=path, empty = no log
 };
+
+enum { SCOPE_CHOICE_NONE, SCOPE_CHOICE_ALL_USERS, SCOPE_CHOICE_CURRENT_USER };
 
 // Never fails; malformed switches are ignored or take partial effect.
 void parseCommandLine(const char* text, CommandLine& out);

@@ -30,11 +30,12 @@ namespace {
 
 // Another instance was brought forward: 0, or 1618 under /Q.
 constexpr int OTHER_INSTANCE = 1618;
+constexpr int NEEDS_64_BIT_WINDOWS = -3;   // a 64-bit product on 32-bit Windows
 
 // Under /Q the codes deployment tools read without a table (the run log keeps
 // the runtime's own); every other run ends with the runtime's code.
 int quietExitCode(int code) {
-    static const int16_t codes[][2] = {{0, 0}, {-2, 3010}, {15, 1602}, {OTHER_INSTANCE, 1618}};
+    static const int16_t codes[][2] = {{0, 0}, {-2, 3010}, {15, 1602}, {OTHER_INSTANCE, 1618}, {NEEDS_64_BIT_WINDOWS, 1633}};
     for (const auto& row : codes)
         if (row[0] == code) return row[1];
     return 1603;
@@ -48,6 +49,8 @@ void applyCommandLine(CommandLine& line) {
     if (line.noLaunchAtEnd) offerLaunchAtEnd(false);
     if (line.packagePathGiven) copyTruncated(ownStartup().packagePath, PATH_CAPACITY, line.packagePath);
     ownStartup().unattended = line.unattended;
+    ownStartup().forAllUsers = line.scopeChoice == SCOPE_CHOICE_ALL_USERS;
+    ownStartup().forCurrentUser = line.scopeChoice == SCOPE_CHOICE_CURRENT_USER;
     // A relative destination is taken from where the user started; the
     // loader moves the current directory before the destination is used.
     if (line.destination[0]) {
@@ -149,6 +152,18 @@ int runModes(int showCommand, bool* loaded, const CommandLine& line) {
     openRunLog(line.logPath);
     *loaded = loadPackage();
     if (!*loaded) return -1;
+    // Before anything changes: the product's programs could not run here.
+    if (packageState().needs64BitWindows) {
+        // Windows' own words for it, in its language.
+        char* text = nullptr;
+        if (!packageState().silentMode &&
+            FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, ERROR_INSTALL_PLATFORM_UNSUPPORTED, 0, reinterpret_cast<char*>(&text), 0, nullptr)) {
+            showMessage(text, MB_ICONSTOP);
+            LocalFree(text);
+        }
+        return NEEDS_64_BIT_WINDOWS;
+    }
     // As the user typed it: the directory page shows it, the engine checks it
     // as the page would, and no path variable in it is expanded.
     if (line.destinationGiven) copyText(ownStartup().destinationDir, PATH_CAPACITY, line.destination);

@@ -39,6 +39,7 @@ struct StartupPart {
     // that every question a silent package skips is skipped; a message box
     // that would still appear answers as if it could not be shown.
     bool unattended;
+    bool forAllUsers, forCurrentUser;   // /ALLUSERS, /CURRENTUSER: the scope of an "either" package
     const char* commandLine;     // the switches as given, passed on to a temporary copy
 };
 
@@ -48,6 +49,10 @@ struct PackagePart {
     bool silentMode;             // the package asks for it, or /Q
     bool previewMode;
     uint16_t previewPage;
+    // ProductTarget: for whom this run installs and whether into 64-bit Windows' own view.
+    bool perUser;
+    bool native64;
+    bool needs64BitWindows;      // a 64-bit product on 32-bit Windows: the run refuses it
 
     uint8_t* appearanceBlockData;  uint32_t appearanceBlockSize;
     uint8_t* panelImageListData;   uint32_t panelImageListSize;

@@ -205,10 +205,11 @@ Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan
     try {
         addLookRecords(p, records);
         addTitleRecords(p, records);
+        // Before the language blocks: their default folders expand for the scope and architecture.
+        addProductTarget(p, records);
         for (size_t li = 0; li < p.languages.size(); ++li) addLanguageRecords(p, plan, li, records);
         if (plan.carryUninstaller) records.add(RECORD_UNINSTALLER, plan.uninstallerImage);
         addSoftwareEntry(p, plan, records);
-        addProductTarget(p, records);
         std::optional<std::pair<uint16_t, uint16_t>> preview = o.preview ? o.preview : p.preview;
         if (preview) {
             if (preview->second >= p.languages.size())

@@ -17,7 +17,7 @@ const uint32_t TYPE_VALUES[] = {VALUE_STRING, VALUE_EXPANDABLE, VALUE_NUMBER, VA
 const std::vector<std::string> UNINSTALL_NAMES = {"remove", "keep", "if-absent"};
 // The runtime's path variables (runtime/package/path_variables.cpp).
 const char* const PATH_VARIABLES[] = {"#windows#", "#system#", "#program files#", "#commonfiles#",
-                                      "#installdir#", "#sourcedir#", "#date#"};
+                                      "#installdir#", "#sourcedir#", "#date#", "#user programs#"};
 
 constexpr uint32_t HKCR = 0x80000000, HKLM = 0x80000002;
 
