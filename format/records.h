@@ -157,6 +157,11 @@ constexpr size_t VALUE_COUNT = 8;
 constexpr size_t VALUES_OFFSET = 12;
 constexpr size_t VALUE_ENTRY_SIZE = 16;
 constexpr size_t FIXED_SIZE = 20;
+// u32 flags, present when the first value entry starts at FLAGS_END or later
+// (written only when a flag is set: a package without one keeps its bytes).
+constexpr size_t FLAGS = 20;
+constexpr size_t FLAGS_END = 24;
+constexpr uint32_t FLAG_USER_START_MENU = 0x1;   // a per-machine installation's Start-menu groups are the user's
 // One registry value.
 constexpr size_t ROOT = 0;            // the HKEY handle, 0x80000000 (HKCR) to 0x80000003 (HKU)
 constexpr size_t KEY = 4;             // offset of the key below the root

@@ -112,7 +112,7 @@ void makeDesktopShortcut(uint8_t* item) {
 int makeShortcutInGroup(const char* target, const char* group, const char* name, const char* arguments,
                         const char* iconPath, int iconIndex, HANDLE log) {
     // A per-machine installation's group is every user's (NT's common Start menu).
-    bool common = startupState().isWindowsNT && !packageState().perUser;
+    bool common = startupState().isWindowsNT && !packageState().perUser && !packageState().userStartMenu;
     int csidl = common ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS;
     bool special = true;
     if (lstrcmpiA(group, "#Start Menu#") == 0) csidl = common ? CSIDL_COMMON_STARTMENU : CSIDL_STARTMENU;

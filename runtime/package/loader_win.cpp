@@ -142,6 +142,8 @@ void loadProductTarget(Loading& load, const PackageRecordHeader& header) {
         return;
     }
     uint32_t scope = getU32(record + target::SCOPE);
+    ownPackage().userStartMenu = size >= target::FLAGS_END && getU32(record + target::VALUES_OFFSET) >= target::FLAGS_END &&
+                                 (getU32(record + target::FLAGS) & target::FLAG_USER_START_MENU);
     ownPackage().perUser = scope == SCOPE_USER || (scope == SCOPE_EITHER && !startupState().forAllUsers &&
                                                    (startupState().forCurrentUser || !machineWritable()));
     if (getU32(record + target::ARCHITECTURE) == ARCH_X64) {

@@ -52,7 +52,8 @@ struct PackagePart {
     // ProductTarget: for whom this run installs and whether into 64-bit Windows' own view.
     bool perUser;
     bool native64;
-    bool needs64BitWindows;      // a 64-bit product on 32-bit Windows: the run refuses it
+    bool needs64BitWindows;
+    bool userStartMenu;          // a per-machine installation's Start-menu groups are the installing user's      // a 64-bit product on 32-bit Windows: the run refuses it
 
     uint8_t* appearanceBlockData;  uint32_t appearanceBlockSize;
     uint8_t* panelImageListData;   uint32_t panelImageListSize;

@@ -194,6 +194,7 @@ void addProductTarget(const Project& p, RecordList& records) {
     ProductTargetSpec spec;
     spec.scope = p.target.scope;
     spec.architecture = p.target.architecture;
+    if (p.target.userStartMenu) spec.flags |= target::FLAG_USER_START_MENU;
     for (const RegistryValue& v : p.target.values) spec.values.push_back(v.spec);
     records.add(RECORD_PRODUCT_TARGET, buildProductTarget(spec));
 }

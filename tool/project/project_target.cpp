@@ -121,6 +121,7 @@ bool machineRoot(uint32_t root) { return root == HKLM || root == HKCR; }
 void readProductTarget(const ProjectContext& c, TableReader& product, Project& p) {
     p.target.scope = uint32_t(product.choice("scope", SCOPE_NAMES).value_or(0));
     p.target.architecture = uint32_t(product.choice("architecture", ARCHITECTURE_NAMES).value_or(0));
+    p.target.userStartMenu = product.choice("start_menu", {"common", "user"}).value_or(0) == 1;
     ProgramResources& r = p.resources;
     r.place = placeText(c.file, product.line(), "product");
     r.product = product.text("name").value_or("");

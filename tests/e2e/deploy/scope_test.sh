@@ -118,6 +118,23 @@ code=$(run "\"$(winepath -w "$work/either/setup.exe")\" /Q")
   fail "no software-list entry in HKLM"
 [ -f "$common_menu/Pavo Scope either/Hello.lnk" ] || fail "the shortcut is not in the common Start menu"
 [ ! -e "$start_menu/Pavo Scope either" ] || fail "a per-machine shortcut in the user's Start menu"
+code=$(run "\"C:\\Program Files\\Pavo Scope either\\Uninstal.exe\" /Q")
+[ "$code" = 0 ] || fail "the quiet uninstall exited with $code"
+for _ in $(seq 100); do [ -e "$common_menu/Pavo Scope either" ] || break; sleep 0.1; done
+[ ! -e "$common_menu/Pavo Scope either" ] || fail "the group is left in the common Start menu"
+
+echo "== scope machine with start_menu = \"user\": the group in the installing user's Start menu"
+project "$work/usermenu" machine
+sed -i '/^scope = /a start_menu = "user"' "$work/usermenu/pavo.toml"
+"$pavo" build "$work/usermenu/pavo.toml" -o "$work/usermenu/setup.exe" -q || fail "pavo build with start_menu"
+code=$(run "\"$(winepath -w "$work/usermenu/setup.exe")\" /Q")
+[ "$code" = 0 ] || fail "exit code $code"
+[ -f "$start_menu/Pavo Scope machine/Hello.lnk" ] || fail "the shortcut is not in the user's Start menu"
+[ ! -e "$common_menu/Pavo Scope machine" ] || fail "a shortcut in the common Start menu"
+code=$(run "\"C:\\Program Files\\Pavo Scope machine\\Uninstal.exe\" /Q")
+[ "$code" = 0 ] || fail "the quiet uninstall exited with $code"
+for _ in $(seq 100); do [ -e "$start_menu/Pavo Scope machine" ] || break; sleep 0.1; done
+[ ! -e "$start_menu/Pavo Scope machine" ] || fail "the user's group is left"
 
 echo "== winget's manifest of the either package: one installer per scope, chosen by its switch"
 "$pavo" build "$work/either/pavo.toml" -o "$work/either/setup.exe" -q --metadata "$work/either/metadata" 2> /dev/null ||
