@@ -43,10 +43,14 @@ enum LogRecordType : uint16_t {
     LOG_INSTALLED_FILES = 0x1235,
     LOG_SHORTCUTS = 0x1236,
     LOG_REGISTRY_KEY = 0x1237,
-    LOG_INSTALLED_AT = 0x1239,     // the uninstaller's own path, last of an installation's records
+    LOG_INSTALLED_AT = 0x1239,     // the uninstaller's own path, last of an installation's records (flags: LOG_FLAG_...)
     LOG_REGISTRY_OPTIONS = 0x123A,
     LOG_PADDING = 0x123B,    // 0 to 7 zero bytes: keeps a signed uninstaller's table a multiple of 8
 };
+// The flag of an installation's LOG_INSTALLED_AT record: its registry work
+// (software-list entry, remembered folder, shared-library counts, its
+// registry list) is in the 64-bit view. A log without it: the 32-bit view.
+constexpr uint16_t LOG_FLAG_VIEW_64 = 0x1;
 
 struct PackageRecordHeader {
     uint16_t type;

@@ -83,6 +83,7 @@ struct LogSection {
 struct LogInstallation {
     LogSection files, shortcuts, registry;
     LogText installedAt;      // where this installation put the uninstaller (its full path)
+    bool view64;              // its registry work is in the 64-bit view (LOG_FLAG_VIEW_64)
 };
 
 struct UninstallLog {

@@ -4,6 +4,8 @@
 
 #include "uninstaller/uninstaller_win.h"
 
+// The registry view the next calls work in: the installation's (LOG_FLAG_VIEW_64).
+void useRegistryView(const LogInstallation& installation);
 void removeRegistryEntries(const LogInstallation& installation);
 void decreaseSharedCount(const char* path, bool* unused);
 void removeFontEntry(const char* path);

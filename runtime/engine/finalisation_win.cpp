@@ -96,7 +96,7 @@ void addUninstallEntry() {
         !appendCommandPath(command, sizeof command, startupState().uninstallerPath))
         return;
     HKEY key;
-    if (RegCreateKeyA(machineOrUserRoot(), keyName, &key) != ERROR_SUCCESS) return;
+    if (!createKey(machineOrUserRoot(), keyName, &key)) return;
     setText(key, "DisplayName", product, false);
     setText(key, "UninstallString", command, false);
     addSoftwareValues(key, command);
@@ -189,7 +189,7 @@ void rememberInstallationFolder() {
     if ((options & OPTION_STORE_REGISTRY) && key) {
         HKEY opened;
         uint32_t root = getU32(packageState().currentLanguageBlock + lang::ROOT_KEY_INDEX);
-        if (RegCreateKeyA(registryRoot(root), key, &opened) == ERROR_SUCCESS) {
+        if (createKey(registryRoot(root), key, &opened)) {
             setText(opened, languageString(lang::REGISTRY_VALUE), startupState().destinationDir, true);
             RegCloseKey(opened);
         }

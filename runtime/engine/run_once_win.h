@@ -11,3 +11,5 @@ bool addRunOnceCommand(const char* command);
 // HKEY_LOCAL_MACHINE, or HKEY_CURRENT_USER for a per-user installation: where
 // the software-list entry and the commands of the next start go.
 HKEY machineOrUserRoot();
+// Opens or creates name below root for writing, in the installation's registry view.
+bool createKey(HKEY root, const char* name, HKEY* key);

@@ -147,8 +147,9 @@ void loadProductTarget(Loading& load, const PackageRecordHeader& header) {
     ownPackage().perUser = scope == SCOPE_USER || (scope == SCOPE_EITHER && !startupState().forAllUsers &&
                                                    (startupState().forCurrentUser || !machineWritable()));
     if (getU32(record + target::ARCHITECTURE) == ARCH_X64) {
-        ownPackage().native64 = onWindows64();
-        ownPackage().needs64BitWindows = !ownPackage().native64;
+        bool wide = onWindows64();
+        ownPackage().wideView = wide ? KEY_WOW64_64KEY : 0;
+        ownPackage().needs64BitWindows = !wide;
     }
     releaseBuffer(&record);
 }

@@ -62,7 +62,7 @@ bool machineValue(void*, PathVariable variable, char* value, size_t capacity) {
     case VAR_PROGRAM_FILES:
         // Programs of a per-user installation go where that user may write.
         if (packageState().perUser) return userPrograms(value, capacity);
-        if (packageState().native64 && nativeProgramFiles(value, capacity)) return true;
+        if (packageState().wideView && nativeProgramFiles(value, capacity)) return true;
         return currentVersionValue("ProgramFilesDir", value, capacity);
     case VAR_COMMON_FILES: return currentVersionValue("CommonFilesDir", value, capacity);
     case VAR_USER_PROGRAMS: return userPrograms(value, capacity);
@@ -90,10 +90,7 @@ bool machineWritable() {
     return true;
 }
 
-bool onWindows64() {
-    char folder[PATH_VALUE_CAPACITY];
-    return nativeProgramFiles(folder, sizeof folder);
-}
+bool onWindows64() { return GetEnvironmentVariableA("ProgramW6432", nullptr, 0) != 0; }
 
 size_t expandPathVariables(char* dst, const char* src, size_t dstSize) {
     char* work = nullptr;

@@ -51,7 +51,7 @@ struct PackagePart {
     uint16_t previewPage;
     // ProductTarget: for whom this run installs and whether into 64-bit Windows' own view.
     bool perUser;
-    bool native64;
+    REGSAM wideView;             // KEY_WOW64_64KEY for a 64-bit product on 64-bit Windows, else 0
     bool needs64BitWindows;
     bool userStartMenu;          // a per-machine installation's Start-menu groups are the installing user's      // a 64-bit product on 32-bit Windows: the run refuses it
 
@@ -152,6 +152,8 @@ private:
 
 inline constexpr const StartupPart& startupState() { return InstallerState::startup(); }
 inline constexpr const PackagePart& packageState() { return InstallerState::package(); }
+// The registry view of this installation's values: 64-bit Windows' own for a 64-bit product.
+inline REGSAM registryView() { return packageState().wideView; }
 inline constexpr const VolumeCursor& volumeCursor() { return InstallerState::volume(); }
 inline constexpr const RunOutcome& runOutcome() { return InstallerState::outcome(); }
 inline constexpr const EnginePart& engineState() { return InstallerState::engine(); }

@@ -182,14 +182,16 @@ else
     [ -f "$drive_c/Program Files/Pavo Scope machine/hello.txt" ] || fail "not in the native Program Files"
     [ ! -e "$drive_c/Program Files (x86)/Pavo Scope machine" ] || fail "installed into Program Files (x86)"
     key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pavo Scope machine'
-    quiet=$(wine reg query "$key" /v QuietUninstallString /reg:32 2> /dev/null | tr -d '\r' |
+    # The software-list entry in 64-bit Windows' own view, none in the 32-bit one.
+    quiet=$(wine reg query "$key" /v QuietUninstallString /reg:64 2> /dev/null | tr -d '\r' |
             sed -n 's/^ *QuietUninstallString *REG_SZ *//p')
-    [ -n "$quiet" ] || fail "no software-list entry"
+    [ -n "$quiet" ] || fail "no software-list entry in the 64-bit view"
+    wine reg query "$key" /reg:32 > /dev/null 2>&1 && fail "a software-list entry in the 32-bit view"
     code=$(run "$quiet")
     [ "$code" = 0 ] || fail "the quiet uninstall exited with $code"
     for _ in $(seq 100); do [ -e "$drive_c/Program Files/Pavo Scope machine" ] || break; sleep 0.1; done
     [ ! -e "$drive_c/Program Files/Pavo Scope machine" ] || fail "left in the native Program Files"
-    wine reg query "$key" /reg:32 > /dev/null 2>&1 && fail "the entry is left"
+    wine reg query "$key" /reg:64 > /dev/null 2>&1 && fail "the entry is left in the 64-bit view"
     exit 0
   ) || exit 1
 fi
