@@ -43,11 +43,15 @@ enum LogRecordType : uint16_t {
     LOG_INSTALLED_FILES = 0x1235,
     LOG_SHORTCUTS = 0x1236,
     LOG_REGISTRY_KEY = 0x1237,
-    LOG_INSTALLED_AT = 0x1239,     // the uninstaller's own path, last of an installation's records
+    LOG_INSTALLED_AT = 0x1239,     // the uninstaller's own path, last of an installation's records (flags: LOG_FLAG_...)
     LOG_REGISTRY_OPTIONS = 0x123A,
     LOG_PADDING = 0x123B,    // 0 to 7 zero bytes: keeps a signed uninstaller's table a multiple of 8
     LOG_CREATED_FOLDERS = 0x123C,  // the folders an installation made, deepest first
 };
+// The flag of an installation's LOG_INSTALLED_AT record: its registry work
+// (software-list entry, remembered folder, shared-library counts, its
+// registry list) is in the 64-bit view. A log without it: the 32-bit view.
+constexpr uint16_t LOG_FLAG_VIEW_64 = 0x1;
 
 struct PackageRecordHeader {
     uint16_t type;
@@ -160,6 +164,11 @@ constexpr size_t VALUE_COUNT = 8;
 constexpr size_t VALUES_OFFSET = 12;
 constexpr size_t VALUE_ENTRY_SIZE = 16;
 constexpr size_t FIXED_SIZE = 20;
+// u32 flags, present when the first value entry starts at FLAGS_END or later
+// (written only when a flag is set: a package without one keeps its bytes).
+constexpr size_t FLAGS = 20;
+constexpr size_t FLAGS_END = 24;
+constexpr uint32_t FLAG_USER_START_MENU = 0x1;   // a per-machine installation's Start-menu groups are the user's
 // One registry value.
 constexpr size_t ROOT = 0;            // the HKEY handle, 0x80000000 (HKCR) to 0x80000003 (HKU)
 constexpr size_t KEY = 4;             // offset of the key below the root

@@ -273,7 +273,7 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
             if (!(h.flags & END_FLAG_LOG_COMPLETE) || out.installationCount == 0) return LOG_NOT_COMPLETE;
             return LOG_OK;
         }
-        if (h.flags != 0) return LOG_BAD_RECORD;
+        if (h.flags != 0 && !(h.type == LOG_INSTALLED_AT && h.flags == LOG_FLAG_VIEW_64)) return LOG_BAD_RECORD;
         if (h.size > c.left) return LOG_TRUNCATED;
         ByteCursor body = makeCursor(c.at, h.size);
         skipBytes(c, h.size);
@@ -345,6 +345,7 @@ int readUninstallLog(const uint8_t* chain, size_t size, UninstallLog* log) {
             if (!inInstallation) return LOG_BAD_RECORD;
             readU16(body);
             current->installedAt = readText(body);
+            current->view64 = h.flags == LOG_FLAG_VIEW_64;
             if (body.bad || body.left != 0) return LOG_TRUNCATED;
             // Only compared with the uninstaller's own path; never a file to remove.
             if (!current->installedAt.length || current->installedAt.length >= LOG_PATH_CAPACITY ||

@@ -87,6 +87,7 @@ struct LogInstallation {
     LogSection createdFolders;
     bool foldersLogged;
     LogText installedAt;      // where this installation put the uninstaller (its full path)
+    bool view64;              // its registry work is in the 64-bit view (LOG_FLAG_VIEW_64)
 };
 
 struct UninstallLog {

@@ -16,6 +16,7 @@ packages=(
   dpkg-dev                                  # apt-get source unpacks with dpkg-source, dpkg-shlibdeps for the .deb
   # the tests under Wine (scripts/wine-session.sh)
   wine wine32:i386 fonts-wine xvfb
+  wine64                                    # the 64-bit loader: win64 prefixes for the x64 tests and pavo check --arch x64
   # the deployment tests: signing with a throw-away certificate, the project schema
   osslsigncode openssl python3-jsonschema
   # scripts/fuzz.sh

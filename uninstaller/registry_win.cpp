@@ -24,13 +24,25 @@ const char FONTS_NT[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"
 const char FONTS_95[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
 constexpr int MAX_KEY_DEPTH = 32;
 
+// KEY_WOW64_64KEY for a 64-bit product's installation, else 0.
+REGSAM view = 0;
+
+// RegDeleteKeyA deletes in the program's own (32-bit) view; the 64-bit one
+// needs RegDeleteKeyExA, which Windows before XP x64 lacks.
+LONG deleteKeyIn(HKEY parent, const char* name) {
+    typedef LONG(WINAPI * DeleteKeyEx)(HKEY, LPCSTR, REGSAM, DWORD);
+    FARPROC ex = view ? GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExA") : nullptr;
+    if (ex) return reinterpret_cast<DeleteKeyEx>(reinterpret_cast<void*>(ex))(parent, name, view, 0);
+    return RegDeleteKeyA(parent, name);
+}
+
 HKEY rootKey(uint32_t root) { return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(root)); }
 
 
 // RegDeleteKey removes subkeys on the 95 family only; NT needs them gone first.
 bool deleteKeyTree(HKEY parent, const char* name, int depth) {
     HKEY key;
-    LONG rc = RegOpenKeyExA(parent, name, 0, KEY_READ | KEY_WRITE | DELETE, &key);
+    LONG rc = RegOpenKeyExA(parent, name, 0, KEY_READ | KEY_WRITE | DELETE | view, &key);
     if (rc == ERROR_FILE_NOT_FOUND) return true;
     if (rc != ERROR_SUCCESS || depth > MAX_KEY_DEPTH) return false;
     char child[256];
@@ -44,13 +56,13 @@ bool deleteKeyTree(HKEY parent, const char* name, int depth) {
         }
     }
     RegCloseKey(key);
-    rc = RegDeleteKeyA(parent, name);
+    rc = deleteKeyIn(parent, name);
     return ok && (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND);
 }
 
 bool keyIsEmpty(HKEY root, const char* path) {
     HKEY key;
-    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return false;
     DWORD subkeys = 1, values = 1;
     LONG rc = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
                                nullptr, nullptr);
@@ -62,7 +74,7 @@ void deleteValue(const LogRegistryAction& a, char* key) {
     HKEY root = rootKey(a.root), opened;
     char value[LOG_KEY_CAPACITY];
     if (!copyText(value, sizeof value, a.value)) return;
-    LONG rc = RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &opened);
+    LONG rc = RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | view, &opened);
     if (rc == ERROR_FILE_NOT_FOUND) return;
     if (rc != ERROR_SUCCESS) {
         ++uninstaller.failures;
@@ -83,7 +95,7 @@ void deleteValue(const LogRegistryAction& a, char* key) {
     RegCloseKey(opened);
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) ++uninstaller.failures;
     for (uint32_t level = 0; level < a.depth && keyIsEmpty(root, key); ++level) {
-        if (RegDeleteKeyA(root, key) != ERROR_SUCCESS) return;
+        if (deleteKeyIn(root, key) != ERROR_SUCCESS) return;
         char* last = nullptr;
         for (char* p = key; *p; p = CharNextA(p))
             if (*p == '\\') last = p;
@@ -94,9 +106,9 @@ void deleteValue(const LogRegistryAction& a, char* key) {
 
 // A software-list entry is this product's only while it names this very
 // uninstaller: another product's, or a later installation's elsewhere, stays.
-bool namesThisUninstaller(const char* key) {
+bool namesThisUninstaller(HKEY root, const char* key) {
     HKEY opened;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE | view, &opened) != ERROR_SUCCESS) return false;
     char command[MAX_PATH + 2];
     DWORD type = 0, size = sizeof command - 1;
     LONG rc = RegQueryValueExA(opened, "UninstallString", nullptr, &type, reinterpret_cast<BYTE*>(command), &size);
@@ -117,8 +129,13 @@ bool namesThisUninstaller(const char* key) {
 }
 
 void deleteKey(const LogRegistryAction& a, const char* key) {
-    if (classifyRegistryKey(a.root, a.key.at, a.key.length) == KEY_UNINSTALL_ENTRY && !namesThisUninstaller(key)) return;
-    if (!deleteKeyTree(rootKey(a.root), key, 0)) ++uninstaller.failures;
+    HKEY root = rootKey(a.root);
+    if (classifyRegistryKey(a.root, a.key.at, a.key.length) == KEY_UNINSTALL_ENTRY) {
+        // A per-user installation wrote the machine's entry into the user's own list.
+        if (!namesThisUninstaller(root, key)) root = HKEY_CURRENT_USER;
+        if (!namesThisUninstaller(root, key)) return;
+    }
+    if (!deleteKeyTree(root, key, 0)) ++uninstaller.failures;
 }
 
 const char* bareName(const char* path) {
@@ -136,6 +153,8 @@ int readFontBytes(void* context, uint32_t offset, uint8_t* buffer, uint32_t n) {
 }
 
 }  // namespace
+
+void useRegistryView(const LogInstallation& installation) { view = installation.view64 ? KEY_WOW64_64KEY : 0; }
 
 void removeRegistryEntries(const LogInstallation& installation) {
     if (!installation.registry.count) return;
@@ -155,7 +174,7 @@ void removeRegistryEntries(const LogInstallation& installation) {
 void decreaseSharedCount(const char* path, bool* unused) {
     *unused = true;
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SHARED_DLLS, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SHARED_DLLS, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | view, &key) != ERROR_SUCCESS) return;
     DWORD type = 0, count = 0, size = sizeof count;
     if (RegQueryValueExA(key, path, nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) == ERROR_SUCCESS &&
         size == sizeof count && count > 1) {

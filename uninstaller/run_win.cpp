@@ -32,6 +32,7 @@ int removeEverything() {
     openProgress();
     for (int i = u.log.installationCount - 1; i >= 0; --i) {
         const LogInstallation& installation = u.log.installations[i];
+        useRegistryView(installation);
         removeFiles(installation);
         removeShortcuts(installation);
         removeFolders(installation);

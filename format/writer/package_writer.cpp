@@ -231,15 +231,17 @@ Bytes buildSoftwareEntry(const SoftwareEntrySpec& desc) {
 }
 
 Bytes buildProductTarget(const ProductTargetSpec& desc) {
-    Bytes out(target::FIXED_SIZE + target::ENTRY_SIZE * desc.values.size(), 0);
+    size_t first = desc.flags ? target::FLAGS_END : target::FIXED_SIZE;
+    Bytes out(first + target::ENTRY_SIZE * desc.values.size(), 0);
     putU32(out.data() + target::SCOPE, desc.scope);
     putU32(out.data() + target::ARCHITECTURE, desc.architecture);
     putU32(out.data() + target::VALUE_COUNT, sizeU32(desc.values.size()));
-    putU32(out.data() + target::VALUES_OFFSET, uint32_t(target::FIXED_SIZE));
+    putU32(out.data() + target::VALUES_OFFSET, uint32_t(first));
+    if (desc.flags) putU32(out.data() + target::FLAGS, desc.flags);
     putU32(out.data() + target::VALUE_ENTRY_SIZE, uint32_t(target::ENTRY_SIZE));
     for (size_t i = 0; i < desc.values.size(); ++i) {
         const RegistryValueSpec& v = desc.values[i];
-        size_t at = target::FIXED_SIZE + target::ENTRY_SIZE * i;
+        size_t at = first + target::ENTRY_SIZE * i;
         putU32(out.data() + at + target::ROOT, v.root);
         putU32(out.data() + at + target::TYPE, v.type);
         putU32(out.data() + at + target::UNINSTALL, v.uninstall);

@@ -92,6 +92,7 @@ struct RegistryValueSpec {
 struct ProductTargetSpec {
     uint32_t scope = SCOPE_MACHINE, architecture = ARCH_X86;
     std::vector<RegistryValueSpec> values;
+    uint32_t flags = 0;                         // target::FLAG_...
 };
 Bytes buildProductTarget(const ProductTargetSpec& desc);
 Bytes buildPanelImageList(const std::vector<Bytes>& dibs);   // an empty DIB = absent image

@@ -23,7 +23,7 @@ void shortForm(const char* path, char* out) {
 bool iniPath(char* out) {
     UINT n = GetWindowsDirectoryA(out, PATH_CAPACITY);
     if (n == 0 || n >= PATH_CAPACITY) return false;
-    return appendText(out, PATH_CAPACITY, out[n - 1] == '\\' ? "WININIT.INI" : "\\WININIT.INI");
+    return appendText(out, PATH_CAPACITY, "\\WININIT.INI" + (out[n - 1] == '\\'));
 }
 
 // Writes the profile and makes the system put its cached copy on disk.

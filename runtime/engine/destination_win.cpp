@@ -18,19 +18,14 @@
 #include "runtime/base/file_ops_win.h"
 #include "runtime/package/language.h"
 #include "runtime/text/message_box_win.h"
+#include "runtime/engine/shortcuts_win.h"
 #include "runtime/engine/own_state.h"
 
 namespace {
 
 int lastFault;
 
-void specialFolder(int csidl, char* out) {
-    out[0] = 0;
-    LPITEMIDLIST list = nullptr;
-    if (SHGetSpecialFolderLocation(nullptr, csidl, &list) != S_OK || !list) return;
-    if (!SHGetPathFromIDListA(list, out)) out[0] = 0;
-    CoTaskMemFree(list);
-}
+void specialFolder(int csidl, char* out) { shellFolder(csidl, out); }
 
 void windowsFolder(char* out) {
     UINT n = GetWindowsDirectoryA(out, PATH_CAPACITY);

@@ -99,7 +99,7 @@ void addUninstallEntry() {
         !appendCommandPath(command, sizeof command, startupState().uninstallerPath))
         return;
     HKEY key;
-    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, keyName, &key) != ERROR_SUCCESS) return;
+    if (!createKey(machineOrUserRoot(), keyName, &key)) return;
     setText(key, "DisplayName", product, false);
     setText(key, "UninstallString", command, false);
     addSoftwareValues(key, command);
@@ -194,7 +194,7 @@ void rememberInstallationFolder() {
     if ((options & OPTION_STORE_REGISTRY) && key) {
         HKEY opened;
         uint32_t root = getU32(packageState().currentLanguageBlock + lang::ROOT_KEY_INDEX);
-        if (RegCreateKeyA(registryRoot(root), key, &opened) == ERROR_SUCCESS) {
+        if (createKey(registryRoot(root), key, &opened)) {
             setText(opened, languageString(lang::REGISTRY_VALUE), startupState().destinationDir, true);
             RegCloseKey(opened);
         }

@@ -384,7 +384,7 @@ int confirmDataError() {
 
 void addSharedReference() {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, 0, KEY_ALL_ACCESS | registryView(), &key) != ERROR_SUCCESS) return;
     uint8_t value[4] = {0, 0, 0, 0};
     DWORD type = 0, size = sizeof value;
     bool made = RegQueryValueExA(key, startupState().workPath, nullptr, &type, value, &size) != ERROR_SUCCESS;
@@ -402,7 +402,7 @@ void addSharedReference() {
 
 void lowerSharedReference(const char* path, bool madeValue) {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SHARED_DLLS_KEY, 0, KEY_ALL_ACCESS | registryView(), &key) != ERROR_SUCCESS) return;
     uint8_t value[4] = {0, 0, 0, 0};
     DWORD type = 0, size = sizeof value;
     if (madeValue) {

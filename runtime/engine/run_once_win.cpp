@@ -14,9 +14,16 @@ constexpr int RUN_ONCE_NAMES = 100;
 
 }  // namespace
 
+HKEY machineOrUserRoot() { return packageState().perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
+
+bool createKey(HKEY root, const char* name, HKEY* key) {
+    return RegCreateKeyExA(root, name, 0, nullptr, 0, KEY_WRITE | KEY_QUERY_VALUE | registryView(), nullptr, key, nullptr) ==
+           ERROR_SUCCESS;
+}
+
 bool addRunOnceCommand(const char* command) {
     HKEY key;
-    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, RUN_ONCE_KEY, &key) != ERROR_SUCCESS) return false;
+    if (!createKey(machineOrUserRoot(), RUN_ONCE_KEY, &key)) return false;
     bool written = false;
     while (ownEngine().runOnceCounter < RUN_ONCE_NAMES && !written) {
         char name[RUN_ONCE_NAME_CAPACITY];

@@ -111,10 +111,12 @@ void makeDesktopShortcut(uint8_t* item) {
 
 int makeShortcutInGroup(const char* target, const char* group, const char* name, const char* arguments,
                         const char* iconPath, int iconIndex, HANDLE log) {
-    int csidl = CSIDL_PROGRAMS;
+    // A per-machine installation's group is every user's (NT's common Start menu).
+    bool common = startupState().isWindowsNT && !packageState().perUser && !packageState().userStartMenu;
+    int csidl = common ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS;
     bool special = true;
-    if (lstrcmpiA(group, "#Start Menu#") == 0) csidl = CSIDL_STARTMENU;
-    else if (lstrcmpiA(group, "#Startup#") == 0) csidl = CSIDL_STARTUP;
+    if (lstrcmpiA(group, "#Start Menu#") == 0) csidl = common ? CSIDL_COMMON_STARTMENU : CSIDL_STARTMENU;
+    else if (lstrcmpiA(group, "#Startup#") == 0) csidl = common ? CSIDL_COMMON_STARTUP : CSIDL_STARTUP;
     else special = false;
     // A group or name that would climb out of the Programs folder is damaged data.
     if ((!special && group[0] && !isContainedPath(group, false)) || !isPlainFileName(name, false)) return 0;

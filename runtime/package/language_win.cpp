@@ -38,7 +38,8 @@ static void readRegistryFolder(const uint8_t* block, char* out) {
     const char* key = blockString(block, lang::REGISTRY_KEY);
     if (!key) return;
     HKEY opened;
-    if (RegOpenKeyExA(registryRoot(getU32(block + lang::ROOT_KEY_INDEX)), key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(registryRoot(getU32(block + lang::ROOT_KEY_INDEX)), key, 0, KEY_READ | registryView(), &opened) !=
+        ERROR_SUCCESS)
         return;
     DWORD size = PATH_CAPACITY - 1;   // room for a terminator the value may lack
     if (RegQueryValueExA(opened, blockString(block, lang::REGISTRY_VALUE), nullptr, nullptr,

@@ -6,11 +6,13 @@
 
 #include "format/byte_order.h"
 #include "format/record_checks.h"
+#include "format/records.h"
 #include "runtime/base/buffers.h"
 #include "runtime/base/file_ops_win.h"
 #include "runtime/package/appearance_scale.h"
 #include "runtime/package/language.h"
 #include "runtime/package/stream_decoder.h"
+#include "runtime/package/path_variables.h"
 #include "runtime/package/stream_decoder_win.h"
 #include "runtime/state/installer_state_win.h"
 #include "runtime/package/own_state.h"
@@ -127,6 +129,32 @@ void loadLanguageBlock(Loading& load, const PackageRecordHeader& header) {
     copyTruncated(ownPackage().defaultDirectories[i], PATH_CAPACITY, startupState().destinationDir);
 }
 
+// Scope and architecture; the language blocks after it expand their folders for them.
+void loadProductTarget(Loading& load, const PackageRecordHeader& header) {
+    uint8_t* record = nullptr;
+    uint32_t size = 0;
+    decodeChecked(load, header, &record, &size);
+    if (!record) return;
+    // Only the fixed part is used: the registry values are not read yet.
+    if (size < target::FIXED_SIZE || getU32(record + target::SCOPE) > SCOPE_EITHER ||
+        getU32(record + target::ARCHITECTURE) > ARCH_X64) {
+        load.damaged = true;
+        releaseBuffer(&record);
+        return;
+    }
+    uint32_t scope = getU32(record + target::SCOPE);
+    ownPackage().userStartMenu = size >= target::FLAGS_END && getU32(record + target::VALUES_OFFSET) >= target::FLAGS_END &&
+                                 (getU32(record + target::FLAGS) & target::FLAG_USER_START_MENU);
+    ownPackage().perUser = scope == SCOPE_USER || (scope == SCOPE_EITHER && !startupState().forAllUsers &&
+                                                   (startupState().forCurrentUser || !machineWritable()));
+    if (getU32(record + target::ARCHITECTURE) == ARCH_X64) {
+        bool wide = onWindows64();
+        ownPackage().wideView = wide ? KEY_WOW64_64KEY : 0;
+        ownPackage().needs64BitWindows = !wide;
+    }
+    releaseBuffer(&record);
+}
+
 void loadPreview(Loading& load, const PackageRecordHeader& header) {
     if (header.size < PREVIEW_RECORD_SIZE) { load.damaged = true; return; }
     uint8_t raw[PREVIEW_RECORD_SIZE];
@@ -198,6 +226,7 @@ bool loadRecord(Loading& load, const PackageRecordHeader& header) {
     case RECORD_LANGUAGE_BLOCK: loadLanguageBlock(load, header); break;
     case RECORD_UNINSTALLER: store(load, header, &ownPackage().uninstallerImage, &ownPackage().uninstallerImageSize); break;
     case RECORD_SOFTWARE_ENTRY: store(load, header, &ownPackage().softwareEntryData, &ownPackage().softwareEntrySize); break;
+    case RECORD_PRODUCT_TARGET: loadProductTarget(load, header); break;
     case RECORD_SCREEN_SIZES:
         if (!load.afterRestart) loadScreenSizes(load, header);
         break;

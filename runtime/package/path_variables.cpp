@@ -7,8 +7,10 @@
 
 namespace {
 
-const char* const variableNames[] = {
+// Its own alignment: at 32 bytes and more the compiler would pad it to 32.
+alignas(4) const char* const variableNames[] = {
     "#windows#", "#system#", "#program files#", "#commonfiles#", "#installdir#", "#sourcedir#", "#date#",
+    "#user programs#",
 };
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }

@@ -5,7 +5,7 @@
 
 enum PathVariable {
     VAR_WINDOWS, VAR_SYSTEM, VAR_PROGRAM_FILES, VAR_COMMON_FILES,
-    VAR_INSTALL_DIR, VAR_SOURCE_DIR, VAR_DATE, VAR_UNKNOWN,
+    VAR_INSTALL_DIR, VAR_SOURCE_DIR, VAR_DATE, VAR_USER_PROGRAMS, VAR_UNKNOWN,
 };
 
 // Capacity of one variable's value.
@@ -26,6 +26,12 @@ size_t expandPathVariablesWith(char* dst, const char* src, size_t dstSize, char*
 
 // The runtime's expansion with the machine's folders (path_variables_win.cpp).
 size_t expandPathVariables(char* dst, const char* src, size_t dstSize);
+
+// Whether this process may write the machine's settings: an administrator's
+// elevated run (a per-user run is refused there, its writes never virtualised).
+bool machineWritable();
+// Whether Windows is 64-bit: its own Program Files is named.
+bool onWindows64();
 
 // Appends "\" unless the text is empty, already ends with one, or it would not fit.
 void appendBackslash(char* path, size_t capacity);

@@ -1,5 +1,5 @@
 // Command-line switches: /B n, /DEL, /N, /R, /S path, /V, and for deployment
-// /Q, /D=path, /L=path, /LANG=id.
+// /Q, /D=path, /L=path, /LANG=id, /ALLUSERS, /CURRENTUSER.
 #include "runtime/startup/command_line.h"
 #include <string.h>
 
@@ -82,6 +82,9 @@ void parseCommandLine(const char* text, CommandLine& out) {
                     out.isTemporaryCopy = true;
                 }
                 break;
+            // /ALLUSERS and /CURRENTUSER, by their first letter as every switch.
+            case 'A': out.scopeChoice = SCOPE_CHOICE_ALL_USERS; break;
+            case 'C': out.scopeChoice = SCOPE_CHOICE_CURRENT_USER; break;
             case 'L':
                 if (own[0] == '=') {
                     takeValue(own + 1, fits, out.logPath);

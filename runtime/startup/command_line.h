@@ -17,11 +17,14 @@ struct CommandLine {
     bool unattended;            // /Q: no pages, no questions
     bool destinationGiven;      // /D=path (empty when it did not fit)
     uint16_t language;          // /LANG=id, 0 = the user's
+    unsigned char scopeChoice;  // an "either" package: SCOPE_CHOICE_ALL_USERS (/ALLUSERS), SCOPE_CHOICE_CURRENT_USER (/CURRENTUSER)
     bool logGiven;              // /L=path (empty when it did not fit)
     char packagePath[SWITCH_VALUE_CAPACITY];
     char destination[SWITCH_VALUE_CAPACITY];
     char logPath[SWITCH_VALUE_CAPACITY];          // /L=path, empty = no log
 };
+
+enum { SCOPE_CHOICE_NONE, SCOPE_CHOICE_ALL_USERS, SCOPE_CHOICE_CURRENT_USER };
 
 // Never fails; malformed switches are ignored or take partial effect. The
 // text is split into arguments as Windows splits it, so a switch quoted whole

@@ -40,11 +40,13 @@ constexpr int SWITCH_VALUE_UNUSABLE = 87;
 // program, never an exit code, so it cannot stand for one (-3 is a UTF-8
 // package on a system that does not use UTF-8).
 constexpr int HANDED_OVER = -0x7000;
+// A 64-bit product on 32-bit Windows: nothing was changed.
+constexpr int NEEDS_64_BIT_WINDOWS = -4;
 
 // Under /Q the codes deployment tools read without a table (the run log keeps
 // the runtime's own); every other run ends with the runtime's code.
 int quietExitCode(int code) {
-    static const int16_t codes[][2] = {{0, 0}, {-2, 3010}, {15, 1602}, {OTHER_INSTANCE, 1618}};
+    static const int16_t codes[][2] = {{0, 0}, {-2, 3010}, {15, 1602}, {OTHER_INSTANCE, 1618}, {NEEDS_64_BIT_WINDOWS, 1633}};
     for (const auto& row : codes)
         if (row[0] == code) return row[1];
     return 1603;
@@ -95,6 +97,8 @@ bool applyCommandLine(CommandLine& line) {
     if (line.noLaunchAtEnd || line.unattended) offerLaunchAtEnd(false);
     if (line.packagePathGiven) copyTruncated(ownStartup().packagePath, PATH_CAPACITY, line.packagePath);
     ownStartup().unattended = line.unattended;
+    ownStartup().forAllUsers = line.scopeChoice == SCOPE_CHOICE_ALL_USERS;
+    ownStartup().forCurrentUser = line.scopeChoice == SCOPE_CHOICE_CURRENT_USER;
     bool usable = true;
     if (line.logGiven && (!normalisedFull(line.logPath) || namesOwnFile(line.logPath))) {
         line.logPath[0] = 0;
@@ -200,6 +204,18 @@ int runModes(int showCommand, bool* loaded, const CommandLine& line, bool usable
     *loaded = loadPackage();
     if (!*loaded) return -1;
     if (refuseUtf8Package()) return UTF8_NOT_ACTIVE;
+    // Before anything changes: the product's programs could not run here.
+    if (packageState().needs64BitWindows) {
+        // Windows' own words for it, in its language.
+        char* text = nullptr;
+        if (!packageState().silentMode &&
+            FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, ERROR_INSTALL_PLATFORM_UNSUPPORTED, 0, reinterpret_cast<char*>(&text), 0, nullptr)) {
+            showMessage(text, MB_ICONSTOP);
+            LocalFree(text);
+        }
+        return NEEDS_64_BIT_WINDOWS;
+    }
     if (!packageState().previewMode && !chooseRunLanguage(line.language)) {
         cancelInstallation();
         return 0;

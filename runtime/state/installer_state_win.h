@@ -39,6 +39,7 @@ struct StartupPart {
     // that every question a silent package skips is skipped; a message box
     // that would still appear answers as if it could not be shown.
     bool unattended;
+    bool forAllUsers, forCurrentUser;   // /ALLUSERS, /CURRENTUSER: the scope of an "either" package
     const char* commandLine;     // the switches as given, passed on to a temporary copy
 };
 
@@ -48,6 +49,11 @@ struct PackagePart {
     bool silentMode;             // the package asks for it, or /Q
     bool previewMode;
     uint16_t previewPage;
+    // ProductTarget: for whom this run installs and whether into 64-bit Windows' own view.
+    bool perUser;
+    REGSAM wideView;             // KEY_WOW64_64KEY for a 64-bit product on 64-bit Windows, else 0
+    bool needs64BitWindows;
+    bool userStartMenu;          // a per-machine installation's Start-menu groups are the installing user's      // a 64-bit product on 32-bit Windows: the run refuses it
 
     uint8_t* appearanceBlockData;  uint32_t appearanceBlockSize;
     uint8_t* panelImageListData;   uint32_t panelImageListSize;
@@ -147,6 +153,8 @@ private:
 
 inline constexpr const StartupPart& startupState() { return InstallerState::startup(); }
 inline constexpr const PackagePart& packageState() { return InstallerState::package(); }
+// The registry view of this installation's values: 64-bit Windows' own for a 64-bit product.
+inline REGSAM registryView() { return packageState().wideView; }
 inline constexpr const VolumeCursor& volumeCursor() { return InstallerState::volume(); }
 inline constexpr const RunOutcome& runOutcome() { return InstallerState::outcome(); }
 inline constexpr const EnginePart& engineState() { return InstallerState::engine(); }

@@ -11,6 +11,7 @@
 #include "runtime/base/file_ops_win.h"
 #include "format/log_layout.h"
 #include "format/uninstall_log.h"
+#include "runtime/state/installer_state_win.h"
 
 void writeBytes(HANDLE file, const void* bytes, size_t n) {
     if (file != INVALID_HANDLE_VALUE && n) writeExact(file, bytes, uint32_t(n));
@@ -125,7 +126,8 @@ void writeLogEnd(HANDLE file, const uint8_t* registryList, uint32_t registryList
     if (file == INVALID_HANDLE_VALUE) return;
     if (registryList) writeBytes(file, registryList, registryListSize);
     uint8_t head[2 * LOG_HEADER_SIZE] = {};
-    encodeLogHeader(head, LOG_INSTALLED_AT, 0, uint32_t(strlen(uninstallerPath) + 4));
+    encodeLogHeader(head, LOG_INSTALLED_AT, packageState().wideView ? LOG_FLAG_VIEW_64 : 0,
+                    uint32_t(strlen(uninstallerPath) + 4));
     putU16(head + LOG_HEADER_SIZE, 1);
     writeBytes(file, head, LOG_HEADER_SIZE + 2);
     writeCountedString(file, uninstallerPath);

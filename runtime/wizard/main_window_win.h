@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 // Also how a second start finds the running installer.
-constexpr const char MAIN_WINDOW_CLASS[] = "PavoClass";
+inline constexpr const char MAIN_WINDOW_CLASS[] = "PavoClass";   // one copy for every file
 
 // Registers the main window's class; false when that fails.
 bool registerMainClass();

@@ -55,7 +55,7 @@ bool source(void* context, PathVariable variable, char* value, size_t capacity) 
 // missing value keeps the token, a lone '#' stays.
 std::string model(const std::string& src, const Machine& m) {
     static const char* const names[] = {"#windows#", "#system#", "#program files#", "#commonfiles#",
-                                        "#installdir#", "#sourcedir#", "#date#"};
+                                        "#installdir#", "#sourcedir#", "#date#", "#user programs#"};
     std::string out;
     size_t at = 0;
     for (;;) {

@@ -203,6 +203,7 @@ void addProductTarget(const Project& p, RecordList& records) {
     ProductTargetSpec spec;
     spec.scope = p.target.scope;
     spec.architecture = p.target.architecture;
+    if (p.target.userStartMenu) spec.flags |= target::FLAG_USER_START_MENU;
     for (const RegistryValue& v : p.target.values) spec.values.push_back(v.spec);
     records.add(RECORD_PRODUCT_TARGET, buildProductTarget(spec));
 }
@@ -214,10 +215,11 @@ Bytes buildRecords(const Project& p, const BuildOptions& o, const ItemPlan& plan
     try {
         addLookRecords(p, records);
         addTitleRecords(p, records);
+        // Before the language blocks: their default folders expand for the scope and architecture.
+        addProductTarget(p, records);
         for (size_t li = 0; li < p.languages.size(); ++li) addLanguageRecords(p, plan, li, records);
         if (plan.carryUninstaller) records.add(RECORD_UNINSTALLER, plan.uninstallerImage);
         addSoftwareEntry(p, plan, records);
-        addProductTarget(p, records);
         std::optional<std::pair<uint16_t, uint16_t>> preview = o.preview ? o.preview : p.preview;
         if (preview) {
             if (preview->second >= p.languages.size())

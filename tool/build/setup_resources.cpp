@@ -12,6 +12,14 @@ namespace {
 
 const char* const EXECUTION_LEVELS[] = {"requireAdministrator", "asInvoker", "highestAvailable"};
 
+// The manifest's settings of this project. dpiAware stays off until a
+// project key asks for it.
+ManifestSettings manifestSettings(const Project& p) {
+    ManifestSettings s;
+    s.utf8 = p.utf8();
+    return s;
+}
+
 bool isType(const Resource& r, uint32_t type) { return !r.type.named() && r.type.id == type; }
 
 std::vector<std::pair<std::string, std::string>> versionStrings(const std::vector<Resource>& rs, const Project& p,
@@ -39,7 +47,7 @@ std::vector<std::pair<std::string, std::string>> versionStrings(const std::vecto
 
 bool uninstallerResourcesChange(const Project& p) {
     const ProgramResources& r = p.resources;
-    return p.target.written() || !r.iconFile.empty() || !r.copyright.empty() || r.description != r.product + " Setup";
+    return p.target.written() || p.utf8() || !r.iconFile.empty() || !r.copyright.empty() || r.description != r.product + " Setup";
 }
 
 Bytes withProjectResources(const Bytes& image, const Project& p, ProgramRole role, const std::string& path) {
@@ -54,7 +62,7 @@ Bytes withProjectResources(const Bytes& image, const Project& p, ProgramRole rol
     if (manifest == rs.end()) return fail("a program without a manifest");
     ManifestPlan plan;
     plan.executionLevel = EXECUTION_LEVELS[p.target.scope];
-    plan.windowsSettings = defaultWindowsSettings();
+    plan.windowsSettings = windowsSettingsFor(manifestSettings(p));
     std::string xml;
     if (!buildManifest(std::string(manifest->data.begin(), manifest->data.end()), plan, xml, why)) return fail(why);
     manifest->data.assign(xml.begin(), xml.end());

@@ -54,11 +54,11 @@ const Reference REFERENCES[] = {
     {"#program files#", "C:\\Program Files"}, {"#commonfiles#", "C:\\Program Files\\Common Files"},
     {"#windows#", "C:\\WINDOWS"},             {"#system#", "C:\\WINDOWS\\SYSTEM"},
     {"#sourcedir#", "C:"},                    {"#date#", "20240101"},
-    {"#parent#", "C:\\Program Files"},
+    {"#parent#", "C:\\Program Files"},     {"#user programs#", "C:\\Users\\User\\AppData\\Local\\Programs"},
 };
 
 const char* const FOLDER_VARIABLES[] = {"#windows#", "#system#", "#program files#", "#commonfiles#", "#installdir#",
-                                        "#sourcedir#"};
+                                        "#sourcedir#", "#user programs#"};
 
 }  // namespace
 
@@ -82,7 +82,7 @@ std::string absoluteFolderFault(const std::string& text) {
     bool drive = head.size() == 2 && isLetter(head[0]) && head[1] == ':';
     if (!variable && !drive)
         return "it must start with a folder variable (#Windows#, #System#, #Program Files#, #CommonFiles#, "
-               "#InstallDir#, #SourceDir#) or a drive such as C:";
+               "#InstallDir#, #SourceDir#, #User Programs#) or a drive such as C:";
     if (first == std::string::npos) return "";
     return pathFault(folder, first + 1);
 }

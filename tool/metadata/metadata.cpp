@@ -50,6 +50,7 @@ struct Facts {
     std::string installFolder;   // the default destination with environment variables
     std::string uninstaller;     // its file name in the destination, empty = none
     bool entry = false;
+    std::string scope = "machine", architecture = "x86";   // as the package's ProductTarget says
 };
 
 Facts factsOf(const Project& p, const std::string& setup, std::vector<std::string>& warnings) {
@@ -58,6 +59,9 @@ Facts factsOf(const Project& p, const std::string& setup, std::vector<std::strin
     const json& language = package.at("languages").at(0);
     f.name = language.value("productName", "");
     for (const json& o : language.value("options", json::array())) f.entry = f.entry || o == "uninstall-entry";
+    json target = package.value("target", json::object());
+    f.scope = target.value("scope", f.scope);
+    f.architecture = target.value("architecture", f.architecture);
     json software = package.value("softwareList", json::object());
     f.version = software.value("DisplayVersion", "");
     f.publisher = software.value("Publisher", "");
@@ -102,7 +106,8 @@ std::string installerManifest(const Facts& f) {
     y += "PackageIdentifier: " + yaml(f.id) + "\n";
     y += "PackageVersion: " + yaml(f.version) + "\n";
     y += "InstallerType: exe\n";
-    y += "Scope: machine\n";
+    // A package for either scope is two installers to winget, each chosen by its switch.
+    if (f.scope != "either") y += "Scope: " + f.scope + "\n";
     y += "InstallModes:\n- silent\n- silentWithProgress\n";
     y += "InstallerSwitches:\n";
     y += "  Silent: /Q\n";
@@ -124,9 +129,14 @@ std::string installerManifest(const Facts& f) {
     y += "  DisplayVersion: " + yaml(f.version) + "\n";
     y += "  ProductCode: " + yaml(f.name) + "\n";
     y += "Installers:\n";
-    y += "- Architecture: x86\n";
-    y += "  InstallerUrl: " + yaml(f.installerUrl) + "\n";
-    y += "  InstallerSha256: " + f.sha256 + "\n";
+    const std::pair<const char*, const char*> either[] = {{"machine", "/ALLUSERS"}, {"user", "/CURRENTUSER"}};
+    for (const auto& [scope, choice] : either) {
+        y += "- Architecture: " + f.architecture + "\n";
+        if (f.scope == "either") y += std::string("  Scope: ") + scope + "\n  InstallerSwitches:\n    Custom: " + choice + "\n";
+        y += "  InstallerUrl: " + yaml(f.installerUrl) + "\n";
+        y += "  InstallerSha256: " + f.sha256 + "\n";
+        if (f.scope != "either") break;
+    }
     y += "ManifestType: installer\n";
     y += std::string("ManifestVersion: ") + MANIFEST_VERSION + "\n";
     return y;

@@ -109,8 +109,18 @@ size_t groupCount(const Bytes& group) {
 
 }  // namespace
 
-std::vector<WindowsSetting> defaultWindowsSettings() {
-    return {{"longPathAware", "http://schemas.microsoft.com/SMI/2016/WindowsSettings", "true"}};
+std::vector<WindowsSetting> windowsSettingsFor(const ManifestSettings& settings) {
+    const char* const SMI_2005 = "http://schemas.microsoft.com/SMI/2005/WindowsSettings";
+    const char* const SMI_2016 = "http://schemas.microsoft.com/SMI/2016/WindowsSettings";
+    const char* const SMI_2019 = "http://schemas.microsoft.com/SMI/2019/WindowsSettings";
+    std::vector<WindowsSetting> rows = {{"longPathAware", SMI_2016, "true"}};
+    // dpiAware for Windows 8.1 and early 10, dpiAwareness for 10 1607 on (which then ignores dpiAware).
+    if (settings.dpiAware) {
+        rows.push_back({"dpiAware", SMI_2005, "true/pm"});
+        rows.push_back({"dpiAwareness", SMI_2016, "PerMonitorV2, PerMonitor"});
+    }
+    if (settings.utf8) rows.push_back({"activeCodePage", SMI_2019, "UTF-8"});
+    return rows;
 }
 
 bool buildManifest(const std::string& own, const ManifestPlan& plan, std::string& out, std::string& why) {

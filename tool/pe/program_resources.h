@@ -24,8 +24,17 @@ struct ManifestPlan {
     std::vector<WindowsSetting> windowsSettings;
 };
 
-// The settings every manifest pavo writes carries.
-std::vector<WindowsSetting> defaultWindowsSettings();
+// What a manifest declares beside longPathAware, which every manifest pavo
+// writes carries. Off, a setting adds nothing: a package that asks for none
+// keeps its manifest's bytes.
+struct ManifestSettings {
+    bool utf8 = false;       // activeCodePage UTF-8: the ANSI calls take and give UTF-8
+    bool dpiAware = false;   // per-monitor DPI awareness (dpiAware true/pm, dpiAwareness PerMonitorV2)
+};
+
+// The <windowsSettings> rows of `settings`, longPathAware first.
+std::vector<WindowsSetting> windowsSettingsFor(const ManifestSettings& settings);
+inline std::vector<WindowsSetting> defaultWindowsSettings() { return windowsSettingsFor(ManifestSettings()); }
 
 // A manifest for the program whose own manifest is `own`: its first
 // assemblyIdentity (by which pavo knows its programs) and its dependencies

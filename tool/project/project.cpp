@@ -55,6 +55,9 @@ LanguageDefaults readProduct(const ProjectContext& c, TableReader& top, Project&
         if (ch < 0x20 || ch == 0x7F) product->fail("name", "a product name holds no control character");
     readSoftwareEntry(*product, p.software);
     readProductTarget(c, *product, p);
+    // A per-user product's own folder is the user's programs folder.
+    if (p.target.scope == SCOPE_USER && !product->has("default_directory"))
+        d.block.defaultDirectory = "#User Programs#\\" + productAnsi;
     product->finish();
     return d;
 }

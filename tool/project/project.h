@@ -104,8 +104,9 @@ struct RegistryValue {
 // them differs from the defaults.
 struct ProductTarget {
     uint32_t scope = SCOPE_MACHINE, architecture = ARCH_X86;
+    bool userStartMenu = false;   // [product] start_menu = "user": a per-machine installation's groups are the user's
     std::vector<RegistryValue> values;
-    bool written() const { return scope != SCOPE_MACHINE || architecture != ARCH_X86 || !values.empty(); }
+    bool written() const { return scope != SCOPE_MACHINE || architecture != ARCH_X86 || userStartMenu || !values.empty(); }
 };
 
 // [signing]: the command run on the uninstaller and on setup.exe. Its words

@@ -25,6 +25,7 @@ const std::vector<ProjectKey> KEYS = {
     {"product", "description", "string"},
     {"product", "encoding", "string"},
     {"product", "scope", "string"}, {"product", "architecture", "string"}, {"product", "copyright", "string"}, {"product", "setup_icon", "string"},
+    {"product", "start_menu", "string"},
 
     {"registry", "root", "string"}, {"registry", "key", "string"}, {"registry", "name", "string"},
     {"registry", "type", "string"}, {"registry", "data", "array|integer|string"}, {"registry", "uninstall", "string"},

@@ -17,7 +17,7 @@ const uint32_t TYPE_VALUES[] = {VALUE_STRING, VALUE_EXPANDABLE, VALUE_NUMBER, VA
 const std::vector<std::string> UNINSTALL_NAMES = {"remove", "keep", "if-absent"};
 // The runtime's path variables (runtime/package/path_variables.cpp).
 const char* const PATH_VARIABLES[] = {"#windows#", "#system#", "#program files#", "#commonfiles#",
-                                      "#installdir#", "#sourcedir#", "#date#"};
+                                      "#installdir#", "#sourcedir#", "#date#", "#user programs#"};
 
 constexpr uint32_t HKCR = 0x80000000, HKLM = 0x80000002;
 
@@ -121,6 +121,7 @@ bool machineRoot(uint32_t root) { return root == HKLM || root == HKCR; }
 void readProductTarget(const ProjectContext& c, TableReader& product, Project& p) {
     p.target.scope = uint32_t(product.choice("scope", SCOPE_NAMES).value_or(0));
     p.target.architecture = uint32_t(product.choice("architecture", ARCHITECTURE_NAMES).value_or(0));
+    p.target.userStartMenu = product.choice("start_menu", {"common", "user"}).value_or(0) == 1;
     ProgramResources& r = p.resources;
     r.place = placeText(c.file, product.line(), "product");
     r.product = product.text("name").value_or("");

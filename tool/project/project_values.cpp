@@ -76,7 +76,7 @@ const char* sampleFolder(const std::string& variable) {
     static const std::pair<const char*, const char*> FOLDERS[] = {
         {"#program files#", "C:\\Program Files"}, {"#commonfiles#", "C:\\Program Files\\Common Files"},
         {"#windows#", "C:\\WINDOWS"},             {"#system#", "C:\\WINDOWS\\SYSTEM"},
-        {"#sourcedir#", "D:\\Setup"},
+        {"#sourcedir#", "D:\\Setup"},           {"#user programs#", "C:\\Users\\User\\AppData\\Local\\Programs"},
     };
     for (const auto& f : FOLDERS)
         if (variable == f.first) return f.second;
@@ -286,7 +286,7 @@ void readSoftwareEntry(TableReader& product, SoftwareList& software) {
         }
         if (lowerAscii(file.substr(0, 13)) == "#installdir#\\") file.erase(0, 13);
         for (const char* v : {"#windows#", "#system#", "#program files#", "#commonfiles#", "#installdir#", "#sourcedir#",
-                              "#date#"})
+                              "#date#", "#user programs#"})
             if (lowerAscii(file).find(v) != std::string::npos)
                 product.fail("icon", "\"" + icon + "\" is not a file below the destination: it names the folder variable " + v);
         if (std::string why = containedPathFault(file); !why.empty())

@@ -80,8 +80,9 @@ Bytes fontFile(const std::string& macName) {
 
 TEST_F(Finish, LogAndShortcutsOfAFullProduct) {
     const char* fontsKey = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
-    std::string programs = specialFolder(CSIDL_PROGRAMS), startup = specialFolder(CSIDL_STARTUP),
-                startMenu = specialFolder(CSIDL_STARTMENU), desktop = specialFolder(CSIDL_DESKTOPDIRECTORY),
+    // A per-machine product's groups are every user's: the common Start menu.
+    std::string programs = specialFolder(CSIDL_COMMON_PROGRAMS), startup = specialFolder(CSIDL_COMMON_STARTUP),
+                startMenu = specialFolder(CSIDL_COMMON_STARTMENU), desktop = specialFolder(CSIDL_DESKTOPDIRECTORY),
                 commonDesktop = specialFolder(CSIDL_COMMON_DESKTOPDIRECTORY), fonts = specialFolder(CSIDL_FONTS);
     std::string shared = sharedFolder("pavo_finish_shared.txt", app);
     std::string group = programs + "\\Pavo Finish Test";

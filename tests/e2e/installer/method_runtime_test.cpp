@@ -139,14 +139,17 @@ TEST(MethodRuntime, AStreamItsRuntimeDoesNotDecodeOrADamagedOneIsADamagedPackage
     Bytes cut = good;
     cut.resize(good.size() - 200);
     const int DAMAGED_ITEM = 31;   // text 31 of group 7, the damaged-package text
+    const int WRONG_CHECKSUM = 21;
+    // Flipped bytes may still decode to the file's length: its checksum then
+    // catches them. Either way the file is refused and the run rolled back.
     struct Case {
         const char* name;
         const Bytes* image;
-        int exitCode;
-    } cases[] = {{"LZMA records on the zlib runtime", &onZlib, -1},
-                 {"zlib files on the bzip2 runtime", &zlibOnBzip2, DAMAGED_ITEM},
-                 {"flipped LZMA data", &flipped, DAMAGED_ITEM},
-                 {"cut LZMA data", &cut, -1}};
+        int exitCode, orExitCode;
+    } cases[] = {{"LZMA records on the zlib runtime", &onZlib, -1, -1},
+                 {"zlib files on the bzip2 runtime", &zlibOnBzip2, DAMAGED_ITEM, DAMAGED_ITEM},
+                 {"flipped LZMA data", &flipped, DAMAGED_ITEM, WRONG_CHECKSUM},
+                 {"cut LZMA data", &cut, -1, -1}};
     std::string work = hostToWine(METHOD_WORK_DIR);
     makeFolders(work);
     for (const Case& c : cases) {
@@ -155,7 +158,7 @@ TEST(MethodRuntime, AStreamItsRuntimeDoesNotDecodeOrADamagedOneIsADamagedPackage
         std::string exe = work + "\\damaged.exe";
         writeFile(exe, *c.image);
         Outcome outcome = runInstaller(commandLine(exe));
-        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_TRUE(outcome.exitCode == c.exitCode || outcome.exitCode == c.orExitCode) << outcome.exitCode;
         EXPECT_TRUE(outcome.boxes.empty()) << "a silent installer shows no box";
         for (const std::string& source : fixtureFiles())
             EXPECT_FALSE(fileExists(std::string(DESTINATION) + "\\" + baseName(source))) << source;

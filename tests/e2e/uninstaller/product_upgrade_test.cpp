@@ -120,7 +120,7 @@ TEST_F(Uninstall, UninstallingOneCopyKeepsTheOthersShortcutsAndFolder) {
     EXPECT_FALSE(fileExists("C:\\A"));
     EXPECT_TRUE(fileExists("C:\\B\\app.txt"));
     EXPECT_EQ("C:\\B", text(HKEY_CURRENT_USER, "Software\\Acme\\Widget", "InstallDir"));
-    std::string link = specialFolder(CSIDL_PROGRAMS) + "\\Acme Widget\\Widget.lnk";
+    std::string link = specialFolder(CSIDL_COMMON_PROGRAMS) + "\\Acme Widget\\Widget.lnk";   // per machine: the common Start menu
     EXPECT_TRUE(fileExists(link));
     EXPECT_EQ(0, run("C:\\B\\Uninstal.exe", "/Q"));
     EXPECT_FALSE(fileExists(link));

@@ -425,6 +425,12 @@ TEST(ProductTarget, ScopeArchitectureAndValues) {
     EXPECT_EQ(RECORD_OK, checkProductTarget(empty.data(), empty.size()));
     Bytes emptyList = buildProductTarget(ProductTargetSpec{SCOPE_USER, ARCH_X86, {registryValue(VALUE_MULTI_STRING, Bytes{0})}});
     EXPECT_EQ(RECORD_OK, checkProductTarget(emptyList.data(), emptyList.size()));
+    // Flags sit before the first value entry, which then starts later.
+    ProductTargetSpec flagged{SCOPE_MACHINE, ARCH_X64, {registryValue(VALUE_NUMBER, Bytes{1, 0, 0, 0})}, target::FLAG_USER_START_MENU};
+    Bytes withFlags = buildProductTarget(flagged);
+    EXPECT_EQ(target::FLAGS_END, getU32(withFlags.data() + target::VALUES_OFFSET));
+    EXPECT_EQ(target::FLAG_USER_START_MENU, getU32(withFlags.data() + target::FLAGS));
+    EXPECT_EQ(RECORD_OK, checkProductTarget(withFlags.data(), withFlags.size()));
 }
 
 TEST(CheckRecord, DispatchesByType) {

@@ -135,3 +135,22 @@ TEST(CommandLine, AssignedValuesThatDoNotFitAreDropped) {
 }
 
 }  // namespace
+
+// /ALLUSERS and /CURRENTUSER: by the first letter, in any case, as every
+// switch; the last one given wins.
+TEST(CommandLine, ScopeSwitches) {
+    const struct { const char* text; unsigned char choice; bool quiet; } cases[] = {
+        {"/ALLUSERS", SCOPE_CHOICE_ALL_USERS, false},
+        {"/currentuser /Q", SCOPE_CHOICE_CURRENT_USER, true},
+        {"-AllUsers/Q", SCOPE_CHOICE_ALL_USERS, true},
+        {"/ALLUSERS /CURRENTUSER", SCOPE_CHOICE_CURRENT_USER, false},
+        {"/allusers /A /c", SCOPE_CHOICE_CURRENT_USER, false},
+        {"/Q", SCOPE_CHOICE_NONE, true},
+    };
+    for (const auto& c : cases) {
+        CommandLine line;
+        parseCommandLine(c.text, line);
+        EXPECT_EQ(c.choice, line.scopeChoice) << c.text;
+        EXPECT_EQ(c.quiet, line.unattended) << c.text;
+    }
+}

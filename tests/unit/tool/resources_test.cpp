@@ -181,6 +181,50 @@ TEST(ProgramResources, TheUninstallerChangesOnlyForTheNewKeys) {
     EXPECT_EQ(changed.size(), peImageEnd(changed.data(), changed.size()));
 }
 
+// The manifest's settings: a UTF-8 project asks setup.exe and its uninstaller
+// for the UTF-8 code page; DPI awareness only when asked; a windows-1252
+// project's manifest carries longPathAware alone.
+TEST(ProgramResources, ManifestSettingsFollowTheProject) {
+    fs::path dir = scratchFolder();
+    auto settingsOf = [](const Bytes& image) {
+        ResourceSummary s;
+        std::string why;
+        EXPECT_TRUE(summariseResources(image.data(), image.size(), s, why)) << why;
+        return s.windowsSettings;
+    };
+    using Settings = std::vector<std::pair<std::string, std::string>>;
+    const Settings plain = {{"longPathAware", "true"}};
+    const Settings utf8 = {{"longPathAware", "true"}, {"activeCodePage", "UTF-8"}};
+    const std::pair<const char*, Settings> cases[] = {{"", plain}, {"encoding = \"utf-8\"\n", utf8}};
+    for (const auto& c : cases) {
+        writeFile(dir / "p.toml", std::string("[product]\nname = \"P\"\n") + c.first);
+        RunResult r = runPavo("build -q " + quoted(dir / "p.toml") + " --runtime " + quoted(fakeRuntime(dir)) +
+                                  " --uninstaller " + quoted(fakeUninstaller(dir)) + " -o " + quoted(dir / "setup.exe"), dir);
+        ASSERT_EQ(0, r.code) << r.err;
+        EXPECT_EQ(c.second, settingsOf(runtimePart(dir / "setup.exe"))) << c.first;
+        Bytes carried;
+        for (const RecordInfo& rec : readInstaller((dir / "setup.exe").string()).records)
+            if (rec.type == RECORD_UNINSTALLER) carried = rec.payload;
+        if (c.first[0]) EXPECT_EQ(c.second, settingsOf(carried));
+        else EXPECT_EQ(readBytes(fakeUninstaller(dir)), carried);
+    }
+    ManifestSettings dpi;
+    dpi.dpiAware = true;
+    ManifestPlan plan;
+    plan.executionLevel = "asInvoker";
+    plan.windowsSettings = windowsSettingsFor(dpi);
+    std::string xml, why;
+    ASSERT_TRUE(buildManifest("<assemblyIdentity name=\"Pavo.Setup\"/>", plan, xml, why)) << why;
+    Bytes image = fakeProgram("Pavo.Setup");
+    std::vector<Resource> rs = resourcesOf(image);
+    for (Resource& res : rs)
+        if (res.type.id == RT_MANIFEST_TYPE) res.data.assign(xml.begin(), xml.end());
+    Bytes out;
+    ASSERT_TRUE(replaceResources(image, rs, out, why)) << why;
+    EXPECT_EQ((Settings{{"longPathAware", "true"}, {"dpiAware", "true/pm"}, {"dpiAwareness", "PerMonitorV2, PerMonitor"}}),
+              settingsOf(out));
+}
+
 // Hostile runtimes: each gives an error in words, never a crash or a read
 // outside the image.
 TEST(ProgramResources, MalformedImagesAreRefused) {

@@ -433,3 +433,26 @@ TEST(UninstallLog, DataStreamEndsInTheHeaderTheInstallerOverwrites) {
 }
 
 }  // namespace
+
+// An installation's registry view rides on its LOG_INSTALLED_AT record: the
+// 64-bit flag is read, any other flag is a damaged log, none is the 32-bit view.
+TEST(UninstallLog, TheInstallationsRegistryView) {
+    auto chainWithFlags = [](uint16_t flags) {
+        Bytes c = dataStream();
+        appendInstallation(c, filesSection({{".", "a", 0}}), "");
+        c.resize(c.size() - RECORD_HEADER_SIZE);
+        Bytes at = installedAt("C:\\App\\Uninstal.exe");
+        putU16(at.data() + 2, flags);
+        appendBytes(c, at);
+        appendBytes(c, header(END_RECORD, END_FLAG_LOG_COMPLETE, 0));
+        return c;
+    };
+    const struct { uint16_t flags; int rc; bool view64; } cases[] = {
+        {0, LOG_OK, false}, {LOG_FLAG_VIEW_64, LOG_OK, true}, {2, LOG_BAD_RECORD, false}, {3, LOG_BAD_RECORD, false}};
+    for (const auto& k : cases) {
+        Bytes chain = chainWithFlags(k.flags);
+        UninstallLog log;
+        EXPECT_EQ(k.rc, readUninstallLog(chain.data(), chain.size(), &log)) << k.flags;
+        if (k.rc == LOG_OK) EXPECT_EQ(k.view64, log.installations[0].view64) << k.flags;
+    }
+}
