@@ -50,13 +50,23 @@ struct ProjectCase {
     const char* name;
     std::string text;
     int code;                 // the ToolError's code
+    std::string says = "";    // a part of its message
 };
+
+const std::string LONG_E = [] {
+    std::string e;
+    for (int i = 0; i < 260; ++i) e += "\xC3\xA9";
+    return e;
+}();
 
 const ProjectCase projectCases[] = {
     // toml++ 3.3.0 asks whether U+FE7F is whitespace and reaches __builtin_unreachable
     // (the fuzz build leaves that check out, tests/fuzz/sanitizer_ignore.txt).
     {"a code point the TOML classifier does not list", "[product]\n\xEF\xB9\xBF = 1\n", EXIT_SYNTAX},
     {"the same after a line-ending backslash", "[product]\nname = \"\"\"\\\n  \xC3\x9C\"\"\"\n", 0},
+    // The messages quoted a path of a 1252 package in its code page's bytes.
+    {"a long 1252 path", "[product]\nname = \"P\"\ndefault_directory = \"C:\\\\" + LONG_E + "\"\n", EXIT_LIMIT,
+     "\"C:\\" + LONG_E.substr(0, 74) + "...\""},
 };
 
 fs::path workFolder() {
@@ -73,12 +83,15 @@ TEST(FuzzFindings, Projects) {
         fs::path file = workFolder() / "pavo.toml";
         std::ofstream(file, std::ios::binary) << c.text;
         int code = 0;
+        std::string message;
         try {
             readProject(file.string());
         } catch (const ToolError& e) {
             code = e.code;
+            message = e.what();
         }
-        EXPECT_EQ(c.code, code);
+        EXPECT_EQ(c.code, code) << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
     }
 }
 
