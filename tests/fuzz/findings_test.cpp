@@ -67,6 +67,8 @@ const ProjectCase projectCases[] = {
     // The messages quoted a path of a 1252 package in its code page's bytes.
     {"a long 1252 path", "[product]\nname = \"P\"\ndefault_directory = \"C:\\\\" + LONG_E + "\"\n", EXIT_LIMIT,
      "\"C:\\" + LONG_E.substr(0, 74) + "...\""},
+    {"a 1252 INI file name", "[product]\nname = \"P\"\n\n[remember]\nini_file = \"\\u00fc.x\"\nini_section = \"S\"\nini_key = \"k\"\n",
+     EXIT_PROJECT, "ini_file: \"\xC3\xBC.x\" does not end"},
 };
 
 fs::path workFolder() {
