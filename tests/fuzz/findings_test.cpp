@@ -12,6 +12,7 @@
 #include "tool/inspect/commands.h"
 #include "tool/platform/errors.h"
 #include "tool/inspect/installer_reader.h"
+#include "tool/metadata/metadata.h"
 #include "tool/project/project.h"
 #include "tool/pe/pe_resources.h"
 #include "tests/support/portable/bytes.h"
@@ -49,13 +50,25 @@ struct ProjectCase {
     const char* name;
     std::string text;
     int code;                 // the ToolError's code
+    std::string says = "";    // a part of its message
 };
+
+const std::string LONG_E = [] {
+    std::string e;
+    for (int i = 0; i < 260; ++i) e += "\xC3\xA9";
+    return e;
+}();
 
 const ProjectCase projectCases[] = {
     // toml++ 3.3.0 asks whether U+FE7F is whitespace and reaches __builtin_unreachable
     // (the fuzz build leaves that check out, tests/fuzz/sanitizer_ignore.txt).
     {"a code point the TOML classifier does not list", "[product]\n\xEF\xB9\xBF = 1\n", EXIT_SYNTAX},
     {"the same after a line-ending backslash", "[product]\nname = \"\"\"\\\n  \xC3\x9C\"\"\"\n", 0},
+    // The messages quoted a path of a 1252 package in its code page's bytes.
+    {"a long 1252 path", "[product]\nname = \"P\"\ndefault_directory = \"C:\\\\" + LONG_E + "\"\n", EXIT_LIMIT,
+     "\"C:\\" + LONG_E.substr(0, 74) + "...\""},
+    {"a 1252 INI file name", "[product]\nname = \"P\"\n\n[remember]\nini_file = \"\\u00fc.x\"\nini_section = \"S\"\nini_key = \"k\"\n",
+     EXIT_PROJECT, "ini_file: \"\xC3\xBC.x\" does not end"},
 };
 
 fs::path workFolder() {
@@ -72,12 +85,15 @@ TEST(FuzzFindings, Projects) {
         fs::path file = workFolder() / "pavo.toml";
         std::ofstream(file, std::ios::binary) << c.text;
         int code = 0;
+        std::string message;
         try {
             readProject(file.string());
         } catch (const ToolError& e) {
             code = e.code;
+            message = e.what();
         }
-        EXPECT_EQ(c.code, code);
+        EXPECT_EQ(c.code, code) << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
     }
 }
 
@@ -124,3 +140,93 @@ TEST(FuzzFindings, PeImages) {
     }
 }
 
+
+namespace {
+
+// A setup that the metadata projects below could have built.
+void writeMetadataSetup(const fs::path& file) {
+    LanguageBlockSpec english;
+    english.options = OPTION_UNINSTALL_ENTRY;
+    english.productName = "Product";
+    english.languageName = "English";
+    english.defaultDirectory = "#Program Files#\\Product";
+    SoftwareEntrySpec entry;
+    entry.values = {{SOFTWARE_TEXT, "DisplayVersion", "1.2.3", 0}, {SOFTWARE_TEXT, "Publisher", "Pavo", 0}};
+    PackageBuilder b;
+    b.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(AppearanceSpec{}));
+    b.addRecord(RECORD_UNINSTALLER, bytesOf(std::string("MZ uninstaller", 15)));
+    b.addRecord(RECORD_SOFTWARE_ENTRY, buildSoftwareEntry(entry));
+    b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(english));
+    DataStream empty = b.addData({}, STREAM_ZLIB);
+    ItemSpec uninstaller;
+    uninstaller.status = UNINSTALLER_ITEM;
+    uninstaller.dataOffset = empty.offset;
+    uninstaller.packedSize = empty.packedSize;
+    uninstaller.checksum = empty.checksum;
+    uninstaller.strings = {"Uninstal.exe"};
+    b.addRecord(RECORD_ITEM_LIST, buildItemList({uninstaller}));
+    Bytes bytes = b.finish({'M', 'Z'});
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// pavo build --metadata (fuzz_metadata): each row a [product] line and a text
+// that one of the written files must hold.
+TEST(FuzzFindings, Metadata) {
+    struct MetadataCase { const char* name; std::string product; const char* file; std::string holds; };
+    std::string e = "\xC3\xA9", e128, e256;
+    for (int i = 0; i < 128; ++i) e128 += e;
+    e256 = e128 + e128;
+    const MetadataCase cases[] = {
+        // A 1252 name was taken into the identifier as its code-page bytes.
+        {"a 1252 name", "name = \"Caf\xC3\xA9\"\npublisher = \"Pavo\"\n", "Pavo.Caf\xC3\xA9.yaml",
+         "PackageIdentifier: 'Pavo.Caf\xC3\xA9'"},
+        // The description was cut after 256 bytes, inside a character.
+        {"a long description", "name = \"P\"\npackage_id = \"Pavo.P\"\ndescription = \"x" + e256 + "\"\n",
+         "Pavo.P.locale.en-US.yaml", "ShortDescription: 'x" + e128 + e128.substr(0, 2 * 127) + "'\n"},
+        // PowerShell ends a single-quoted string at a typographic quote too.
+        {"a typographic quote in the address", "name = \"P\"\npackage_id = \"Pavo.P\"\n"
+         "installer_url = \"https://example.org/\xE2\x80\x99; Remove-Item x; \xE2\x80\x98\"\n",
+         "chocolateyinstall.ps1", "-Url 'https://example.org/\xE2\x80\x99\xE2\x80\x99; Remove-Item x; \xE2\x80\x98\xE2\x80\x98'"},
+        // YAML holds a control character only escaped, in double quotes.
+        {"a control character in the licence", "name = \"P\"\npackage_id = \"Pavo.P\"\nlicense = \"MIT\\u0007 \\\"x\\\"\"\n",
+         "Pavo.P.locale.en-US.yaml", "License: \"MIT\\x07 \\\"x\\\"\"\n"},
+    };
+    for (const MetadataCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path folder = workFolder() / "metadata";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        writeMetadataSetup(folder / "setup.exe");
+        std::ofstream(folder / "pavo.toml", std::ios::binary)
+            << "[product]\nversion = \"1.2.3\"\n" << c.product << "\n[[files]]\nsource = \"*.toml\"\n";
+        std::vector<std::string> warnings;
+        writeMetadata(readProject((folder / "pavo.toml").string()), (folder / "setup.exe").string(),
+                      (folder / "out").string(), warnings);
+        std::string text = fileText(folder / "out" / c.file);
+        EXPECT_NE(text.find(c.holds), std::string::npos) << text;
+    }
+
+    // A setup without a language block: json's out_of_range left as an internal error.
+    fs::path folder = workFolder() / "metadata";
+    PackageBuilder b;
+    b.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(AppearanceSpec{}));
+    Bytes bytes = b.finish({'M', 'Z'});
+    std::ofstream(folder / "setup.exe", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::vector<std::string> warnings;
+    int code = 0;
+    try {
+        writeMetadata(readProject((folder / "pavo.toml").string()), (folder / "setup.exe").string(),
+                      (folder / "out").string(), warnings);
+    } catch (const ToolError& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, EXIT_DAMAGED);
+}

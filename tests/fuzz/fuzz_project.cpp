@@ -1,12 +1,14 @@
 // Fuzz target: a project file read and checked as `pavo build` reads it, the
 // TOML parser and every check of the tool's own. The folder beside it holds a
-// text and an image for the keys that name files. Only a ToolError may come out.
+// text and an image for the keys that name files. Only a ToolError may come out,
+// in words a terminal shows.
 #include <stdint.h>
 
 #include <filesystem>
 #include <string>
 
 #include "fuzz_files.h"
+#include "tool/defaults/ansi.h"
 #include "tool/platform/errors.h"
 #include "tool/project/project.h"
 
@@ -26,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeFuzzFile(project, data, size);
     try {
         readProject(project.string());
-    } catch (const ToolError&) {
+    } catch (const ToolError& e) {
+        // The messages of a UTF-8 project are UTF-8 too, whatever code page its package has.
+        std::string text(reinterpret_cast<const char*>(data), size), same, bad, message = e.what();
+        if (utf8ToCodePage(CODE_PAGE_UTF8, text, same, bad) && !utf8ToCodePage(CODE_PAGE_UTF8, message, same, bad))
+            __builtin_trap();
     }
     return 0;
 }

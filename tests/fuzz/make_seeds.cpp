@@ -184,6 +184,41 @@ void installerSeeds() {
     writeSeed("fuzz_installer", "bare", joinVolumes({bare.finish(stub)}));
 }
 
+// The metadata target's input: a project, the separator, and the package
+// after the stub of a setup that project could have built.
+void metadataSeeds() {
+    Bytes stub(INSTALLER_STUB, 0);
+    LanguageBlockSpec english = fullLanguage();
+    english.defaultDirectory = "#Program Files#\\Product";
+    SoftwareEntrySpec entry;
+    entry.values = {{SOFTWARE_TEXT, "DisplayVersion", "1.2.3", 0}, {SOFTWARE_TEXT, "Publisher", "Pavo", 0},
+                    {SOFTWARE_TEXT, "URLInfoAbout", "https://example.org/", 0}};
+    PackageBuilder b;
+    b.addRecord(RECORD_APPEARANCE, buildAppearanceBlock(AppearanceSpec{}));
+    b.addRecord(RECORD_UNINSTALLER, str("MZ uninstaller"));
+    b.addRecord(RECORD_SOFTWARE_ENTRY, buildSoftwareEntry(entry));
+    b.addRecord(RECORD_LANGUAGE_BLOCK, buildLanguageBlock(english));
+    DataStream empty = b.addData({}, STREAM_ZLIB);
+    ItemSpec uninstaller = streamItem(empty, {"Uninstal.exe"});
+    uninstaller.status = UNINSTALLER_ITEM;
+    b.addRecord(RECORD_ITEM_LIST, buildItemList({uninstaller}));
+    Bytes package = b.finish(stub);
+    package.erase(package.begin(), package.begin() + INSTALLER_STUB);
+
+    const char* const projects[] = {
+        "[product]\nname = \"Product\"\npublisher = \"Pavo\"\nversion = \"1.2.3\"\n\n[[files]]\nsource = \"*.toml\"\n",
+        "[product]\nname = \"Caf\xC3\xA9 Pr\xC3\xB6" "duct\"\npublisher = \"Pavo's\"\nversion = \"1.2.3\"\n"
+        "license = \"MIT\"\ninstaller_url = \"https://example.org/setup.exe\"\n\n[[files]]\nsource = \"*.toml\"\n",
+        "[product]\nname = \"Product\"\npackage_id = \"Pavo.Product\"\nversion = \"1.2.3\"\n\n[[files]]\nsource = \"*.toml\"\n",
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        Bytes input = bytesOf(projects[i]);
+        appendBytes(input, bytesOf("PAVO/SETUP"));
+        appendBytes(input, package);
+        writeSeed("fuzz_metadata", std::to_string(i), input);
+    }
+}
+
 void projectSeeds() {
     writeSeed("fuzz_project", "minimal", bytesOf("[product]\nname = \"My Tool\"\n\n[[files]]\nsource = \"*.toml\"\n"));
     writeSeed("fuzz_project", "full", bytesOf(R"([product]
@@ -486,6 +521,75 @@ void smallSeeds() {
         writeSeed("fuzz_path_variables", std::to_string(i), input);
     }
 
+    const char* const destinations[] = {
+        "C:\\Program Files\\Product", "\\\\?\\UNC\\server\\share\\a\\.\\b\\..\\c. \\",
+        "d:/x//y/../z", "\\\\server\\share", "C:\\a\\..\\..\\b", "C:\\CON\\x", "\\\\.\\C:\\Tools",
+    };
+    for (size_t i = 0; i < 7; ++i) writeSeed("fuzz_destination", std::to_string(i), bytesOf(destinations[i]));
+
+    // A byte choosing section (odd) or key, then the name.
+    const char* const iniNames[] = {"\x01" "acme.ini", "\x00#InstallDir#\\conf\\acme.ini", "\x00win.ini",
+                                    "\x01" "C:\\x\\system.ini", "\x00#installdir#\\..\\a.ini", "\x01[Section]"};
+    for (size_t i = 0; i < 6; ++i) {
+        Bytes input{uint8_t(iniNames[i][0])};
+        appendBytes(input, bytesOf(iniNames[i] + 1));
+        writeSeed("fuzz_remembered_ini", std::to_string(i), input);
+    }
+
+    // A byte choosing the code page (high bit: UTF-8) and the cut, then the text.
+    const char* const texts[] = {"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 end", "plain ASCII text",
+                                 "\xE9t\xE9 \x80\x81", "\xED\xA0\x80\xC0\xAF"};
+    const uint8_t cuts[] = {0x86, 0x05, 0x03, 0x82};
+    for (size_t i = 0; i < 4; ++i) {
+        Bytes input{cuts[i]};
+        appendBytes(input, bytesOf(texts[i]));
+        writeSeed("fuzz_ansi", std::to_string(i), input);
+    }
+
+    writeSeed("fuzz_wine_registry", "system", bytesOf(
+        "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n"
+        "[Software\\\\Pavo\\\\Product] 1734567890\n#time=1d9a1b2c3d4e5f6\n@=\"default\"\n"
+        "\"InstallDir\"=\"C:\\\\Program Files\\\\Product\"\n\"Size\"=dword:00000010\n"
+        "\"Path\"=str(2):\"%SystemRoot%\\\\x\"\n\"List\"=hex(7):61,00,62,00,\\\n  00,00\n"
+        "\"Caf\\x{e9}\"=\"\\x{20ac}\\x{d83d}\\x{de00}\\n\\\"q\\\"\"\n\n"
+        "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Product] 1734567890\n"
+        "\"DisplayName\"=\"Product\"\n"));
+
+    // pavo's words, NUL-separated.
+    const std::vector<std::vector<std::string>> toolLines = {
+        {"build", "pavo.toml", "-o", "out/setup.exe", "--threads", "4", "--volume-size", "65536", "--preview", "directory:1"},
+        {"extract", "setup.exe", "dir", "--language", "2"},
+        {"check", "setup.exe", "--scope", "user", "--arch", "x64", "--json", "r.json", "--keep"},
+        {"inspect", "--json", "setup.exe"},
+        {"biuld", "x"},
+    };
+    for (size_t i = 0; i < toolLines.size(); ++i) {
+        Bytes input;
+        for (const std::string& word : toolLines[i]) {
+            if (!input.empty()) input.push_back(0);
+            appendBytes(input, bytesOf(word));
+        }
+        writeSeed("fuzz_tool_command_line", std::to_string(i), input);
+    }
+
+    // Icon files: a directory of 16-byte entries, then the images.
+    for (size_t images : {1, 3}) {
+        Bytes ico;
+        appendU16(ico, 0);
+        appendU16(ico, 1);
+        appendU16(ico, uint16_t(images));
+        for (size_t i = 0; i < images; ++i) {
+            Bytes entry{uint8_t(16 << i), uint8_t(16 << i), 0, 0};
+            appendU16(entry, 1);
+            appendU16(entry, 32);
+            appendU32(entry, 8);
+            appendU32(entry, uint32_t(6 + 16 * images + 8 * i));
+            appendBytes(ico, entry);
+        }
+        for (size_t i = 0; i < images; ++i) appendBytes(ico, Bytes(8, uint8_t(0xA0 + i)));
+        writeSeed("fuzz_icon", std::to_string(images), ico);
+    }
+
     // Two bytes of decoded size, then the stream.
     Bytes plain = bytesOf("Pavo stream seed, Pavo stream seed, Pavo stream seed.\n");
     for (uint8_t method : {STREAM_ZLIB, STREAM_BZIP2}) {
@@ -576,6 +680,7 @@ int main(int argc, char** argv) {
     }
 
     installerSeeds();
+    metadataSeeds();
     projectSeeds();
     smallSeeds();
     return 0;

@@ -301,6 +301,9 @@ int runCheck(const CheckOptions& o, std::ostream& out) {
     if (o.scope != "machine" && o.scope != "user") throw ToolError(EXIT_USAGE, "--scope is machine or user");
     if (o.arch != "x86" && o.arch != "x64") throw ToolError(EXIT_USAGE, "--arch is x86 or x64");
     json package = inspectJson(o.setup);
+    // A damaged setup may hold no language block, and then there is nothing to compare.
+    if (!package.contains("languages") || package["languages"].empty())
+        throw ToolError(EXIT_DAMAGED, o.setup + ": the installer holds no language");
     Expected e = expectedFrom(package);
     if (findOnPath("wine").empty() || findOnPath("wineserver").empty() || findOnPath("wineboot").empty())
         throw ToolError(EXIT_NO_WINE, "pavo check needs Wine: install Debian's wine package (wine, wineserver and wineboot on PATH)");

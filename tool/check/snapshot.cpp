@@ -17,7 +17,12 @@ std::string lowerAscii(std::string s) {
 namespace {
 
 void appendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
+    if (c >= 0x10000) {
+        out += char(0xF0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3F));
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x80) {
         out += char(c);
     } else if (c < 0x800) {
         out += char(0xC0 | c >> 6);
@@ -39,7 +44,15 @@ int hexDigit(char c) {
 // Undoes the server's escapes up to the closing quote (or `end`); `at` ends past it.
 std::string unescape(const std::string& s, size_t& at, char close) {
     std::string out;
+    // The server writes a character beyond U+FFFF as two escaped UTF-16 halves;
+    // a half without its other one is no character and reads as U+FFFD.
+    uint32_t high = 0;
     while (at < s.size() && s[at] != close) {
+        bool half = high && s[at] == '\\' && at + 1 < s.size() && s[at + 1] == 'x';
+        if (high && !half) {
+            appendUtf8(out, 0xFFFD);
+            high = 0;
+        }
         char c = s[at++];
         if (c != '\\' || at >= s.size()) {
             out += c;
@@ -57,12 +70,23 @@ std::string unescape(const std::string& s, size_t& at, char close) {
             if (at < s.size() && s[at] == '{') ++at;
             while (digits < 4 && at < s.size() && hexDigit(s[at]) >= 0) v = v * 16 + uint32_t(hexDigit(s[at++])), ++digits;
             if (at < s.size() && s[at] == '}') ++at;
-            appendUtf8(out, v);
+            if (high && v >= 0xDC00 && v <= 0xDFFF) {
+                v = 0x10000 + ((high - 0xD800) << 10) + (v - 0xDC00);
+            } else if (high) {
+                appendUtf8(out, 0xFFFD);
+            }
+            high = 0;
+            if (v >= 0xD800 && v <= 0xDBFF) {
+                high = v;
+                break;
+            }
+            appendUtf8(out, v >= 0xD800 && v <= 0xDFFF ? 0xFFFD : v);
             break;
         }
         default: out += e;
         }
     }
+    if (high) appendUtf8(out, 0xFFFD);
     if (at < s.size()) ++at;
     return out;
 }

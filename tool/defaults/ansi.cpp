@@ -110,6 +110,21 @@ std::string codePageToUtf8(unsigned codePage, const std::string& text) {
     return out;
 }
 
+std::string mixedToUtf8(const std::string& text) {
+    std::string out, bad;
+    uint32_t cp;
+    for (size_t i = 0; i < text.size();) {
+        size_t at = i;
+        if (text[i] != 0 && nextCodePoint(text, i, cp, bad)) {
+            out.append(text, at, i - at);
+        } else {
+            out += ansiToUtf8(text.substr(at, 1));
+            i = at + 1;
+        }
+    }
+    return out;
+}
+
 std::string shortText(unsigned codePage, const std::string& text, size_t bytes) {
     if (text.size() <= bytes) return text;
     while (codePage == CODE_PAGE_UTF8 && bytes > 0 && (uint8_t(text[bytes]) & 0xC0) == 0x80) --bytes;

@@ -19,6 +19,9 @@ bool utf8ToCodePage(unsigned codePage, const std::string& utf8, std::string& out
 std::string ansiToUtf8(const std::string& ansi);
 // Package text to UTF-8; UTF-8 packages' bytes that are not UTF-8 become U+FFFD.
 std::string codePageToUtf8(unsigned codePage, const std::string& text);
+// A message that quotes package text (code page 1252) beside the project's
+// UTF-8, in UTF-8: the UTF-8 as it stands, every other byte read as 1252.
+std::string mixedToUtf8(const std::string& text);
 // The first `bytes` of `text` and "...", never cut inside a UTF-8 character.
 std::string shortText(unsigned codePage, const std::string& text, size_t bytes);
 // A length as the runtime counts it, for messages: "12 characters", or

@@ -122,7 +122,7 @@ size_t groupFolderLength(const std::string& group) {
 }
 
 std::string tooLongText(const std::string& path, size_t length, unsigned codePage) {
-    return "\"" + shortText(codePage, path, 40) + "\" would be installed as a path of " +
+    return "\"" + codePageToUtf8(codePage, shortText(codePage, path, 40)) + "\" would be installed as a path of " +
            lengthWords(codePage, length) + " (counting C:\\Program Files, C:\\WINDOWS ... for the folders); a path "
            "holds at most " + std::to_string(INSTALL_PATH_LIMIT);
 }

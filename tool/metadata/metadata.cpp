@@ -2,12 +2,14 @@
 #include "tool/metadata/metadata.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "tool/defaults/ansi.h"
 #include "tool/inspect/commands.h"
 #include "tool/platform/errors.h"
 #include "tool/metadata/sha256.h"
@@ -20,19 +22,48 @@ namespace {
 const char MANIFEST_VERSION[] = "1.6.0";
 const char UNINSTALL_KEY[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-// A YAML scalar in single quotes: only the quote itself needs escaping.
+// A YAML scalar in single quotes, where only the quote itself needs escaping;
+// a control character, which YAML holds only escaped, takes double quotes.
 std::string yaml(const std::string& text) {
+    bool control = false;
+    for (unsigned char c : text) control = control || c < 0x20 || c == 0x7F;
+    if (control) {
+        std::string out = "\"";
+        for (unsigned char c : text) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += c == '"' || c == '\\' ? std::string("\\") + char(c) : c < 0x20 || c == 0x7F ? hex : std::string(1, char(c));
+        }
+        return out + "\"";
+    }
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
     return out + "'";
 }
 
-// One part of a derived identifier: letters and digits of `text`, at most 32 characters.
+// The first `characters` characters of UTF-8 `text`, never cutting one.
+std::string firstCharacters(const std::string& text, size_t characters) {
+    size_t at = 0;
+    for (size_t n = 0; at < text.size() && n < characters; ++n)
+        do ++at; while (at < text.size() && (uint8_t(text[at]) & 0xC0) == 0x80);
+    return text.substr(0, at);
+}
+
+// One part of a derived identifier: letters and digits of UTF-8 `text`, at
+// most 32 characters, each whole.
 std::string idPart(const std::string& text) {
     std::string out;
-    for (unsigned char c : text)
-        if ((std::isalnum(c) || c == '-' || c == '_' || c >= 0x80) && out.size() < 32) out += char(c);
-    while (!out.empty() && (uint8_t(out.back()) & 0xC0) == 0x80) out.pop_back();  // no cut character
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size() && characters < 32;) {
+        size_t n = 1;
+        while (i + n < text.size() && (uint8_t(text[i + n]) & 0xC0) == 0x80) ++n;
+        unsigned char c = uint8_t(text[i]);
+        if (std::isalnum(c) || c == '-' || c == '_' || c >= 0xC0) {
+            out.append(text, i, n);
+            ++characters;
+        }
+        i += n;
+    }
     return out;
 }
 
@@ -56,7 +87,10 @@ struct Facts {
 Facts factsOf(const Project& p, const std::string& setup, std::vector<std::string>& warnings) {
     Facts f;
     json package = inspectJson(setup);
-    const json& language = package.at("languages").at(0);
+    // A damaged setup may hold no language block, and then there is nothing to describe.
+    if (!package.contains("languages") || package["languages"].empty())
+        throw ToolError(EXIT_DAMAGED, setup + ": the installer holds no language");
+    const json& language = package["languages"][0];
     f.name = language.value("productName", "");
     for (const json& o : language.value("options", json::array())) f.entry = f.entry || o == "uninstall-entry";
     json target = package.value("target", json::object());
@@ -152,7 +186,7 @@ std::string localeManifest(const Facts& f) {
     y += "PackageName: " + yaml(f.name) + "\n";
     if (f.url.rfind("https://", 0) == 0 || f.url.rfind("http://", 0) == 0) y += "PackageUrl: " + yaml(f.url) + "\n";
     y += "License: " + yaml(f.license) + "\n";
-    y += "ShortDescription: " + yaml(f.description.substr(0, 256)) + "\n";
+    y += "ShortDescription: " + yaml(firstCharacters(f.description, 256)) + "\n";
     y += "ManifestType: defaultLocale\n";
     y += std::string("ManifestVersion: ") + MANIFEST_VERSION + "\n";
     return y;
@@ -189,10 +223,19 @@ std::string intuneJson(const Facts& f) {
     return j.dump(2) + "\n";
 }
 
-// PowerShell single quotes: only the quote itself is doubled.
+// PowerShell single quotes: a quote is doubled, and PowerShell reads the
+// typographic ones (U+2018 to U+201B) as quotes too.
 std::string powershell(const std::string& text) {
     std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\xE2\x80") == 0 && i + 2 < text.size() && uint8_t(text[i + 2]) >= 0x98 &&
+            uint8_t(text[i + 2]) <= 0x9B) {
+            out += text.substr(i, 3) + text.substr(i, 3);
+            i += 2;
+            continue;
+        }
+        out += text[i] == '\'' ? std::string("''") : std::string(1, text[i]);
+    }
     return out + "'";
 }
 
@@ -207,8 +250,9 @@ std::string chocolateyLine(const Facts& f) {
 
 std::string packageIdentifier(const Project& p) {
     if (!p.software.packageId.empty()) return p.software.packageId;
-    std::string publisher = idPart(p.software.publisher);
-    std::string name = p.languages.empty() ? "" : idPart(p.languages[0].block.productName);
+    // Both are in the package's code page; the identifier is UTF-8, as the manifests.
+    std::string publisher = idPart(codePageToUtf8(p.codePage, p.software.publisher));
+    std::string name = p.languages.empty() ? "" : idPart(codePageToUtf8(p.codePage, p.languages[0].block.productName));
     std::string id = publisher + "." + name;
     return validPackageId(id) ? id : "";
 }

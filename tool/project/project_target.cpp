@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "format/records.h"
+#include "tool/defaults/ansi.h"
 #include "tool/defaults/names.h"
 #include "tool/platform/errors.h"
 #include "tool/project/project_parts.h"
@@ -113,7 +114,7 @@ bool ownFolder(const std::string& folder) {
 bool machineRoot(uint32_t root) { return root == HKLM || root == HKCR; }
 
 [[noreturn]] void failAtPlace(const std::string& place, const std::string& message) {
-    throw ToolError(EXIT_PROJECT, place + ": " + message);
+    throw ToolError(EXIT_PROJECT, place + ": " + mixedToUtf8(message));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ std::string ansiText(TableReader& t, const std::string& key, const std::string& 
 std::string packagePath(TableReader& t, const std::string& key, const std::string& value) {
     std::string p = replaceAll(value, "/", "\\");
     if (p.size() >= size_t(PATH_CAPACITY))
-        t.fail(key, "\"" + shortText(projectCodePage, p, 40) + "\" is " + lengthWords(projectCodePage, p.size()) +
+        t.fail(key, "\"" + codePageToUtf8(projectCodePage, shortText(projectCodePage, p, 40)) + "\" is " + lengthWords(projectCodePage, p.size()) +
                         "; a path holds at most 259", EXIT_LIMIT);
     return p;
 }

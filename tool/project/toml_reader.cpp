@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "tool/defaults/ansi.h"
 #include "tool/platform/errors.h"
 #include "tool/project/project_keys.h"
 #include "tool/defaults/names.h"
@@ -40,12 +41,13 @@ const toml::node* TableReader::node(const std::string& key) {
 
 void TableReader::fail(const std::string& key, const std::string& message, int code) const {
     const toml::node* n = key.empty() ? nullptr : table_->get(key);
-    throw ToolError(code, placeText(*file_, n ? nodeLine(*n) : line(), keyPath(key)) + ": " + message);
+    // Messages quote values in the package's code page beside the project's own text.
+    throw ToolError(code, placeText(*file_, n ? nodeLine(*n) : line(), keyPath(key)) + ": " + mixedToUtf8(message));
 }
 
 void TableReader::failAt(const toml::node& node, const std::string& key, const std::string& message,
                          int code) const {
-    throw ToolError(code, placeText(*file_, nodeLine(node), keyPath(key)) + ": " + message);
+    throw ToolError(code, placeText(*file_, nodeLine(node), keyPath(key)) + ": " + mixedToUtf8(message));
 }
 
 std::optional<std::string> TableReader::text(const std::string& key) {

@@ -39,6 +39,28 @@ TEST(CheckSnapshot, ReadsTheServersRegistryFile) {
     EXPECT_EQ(registryText("dword:00000001"), "");
 }
 
+// The server escapes a character beyond U+FFFF as its two UTF-16 halves; a
+// half alone read as a CESU byte run that no JSON report can hold
+// (fuzz_wine_registry).
+TEST(CheckSnapshot, EscapedHalvesMakeOneCharacter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\"\\x{d83d}\\x{de00}\"", "\xF0\x9F\x98\x80"},
+        {"\"\\xd83d\\xde00!\"", "\xF0\x9F\x98\x80!"},
+        {"\"\\x{d83d}x\"", "\xEF\xBF\xBDx"},
+        {"\"\\x{de00}\\x{d83d}\"", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\"\\x{d83d}\\x{41}\"", "\xEF\xBF\xBD" "A"},
+        {"\"\\x{d83d}\\n\"", "\xEF\xBF\xBD\n"},
+        {"\"\\x{d83d}", "\xEF\xBF\xBD"},
+        {"\"\\x{20ac}\"", "\xE2\x82\xAC"},
+    };
+    for (const auto& [data, text] : cases) EXPECT_EQ(registryText(data), text) << data;
+    Snapshot s;
+    parseWineRegistry("[Software\\\\\\x{d83d}\\x{de00}]\n\"\\x{dc00}\"=\"1\"\n", "HKCU", s);
+    ASSERT_EQ(s.values.size(), 1u);
+    EXPECT_EQ(s.values.begin()->second.key, "HKCU\\Software\\\xF0\x9F\x98\x80");
+    EXPECT_EQ(s.values.begin()->second.name, "\xEF\xBF\xBD");
+}
+
 TEST(CheckSnapshot, ComparesFilesKeysAndValues) {
     Snapshot before, after;
     parseWineRegistry("[Software\\\\Kept]\n\"A\"=\"1\"\n[Software\\\\Gone]\n\"B\"=\"2\"\n", "HKCU", before);

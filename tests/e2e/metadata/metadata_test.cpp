@@ -44,4 +44,30 @@ TEST(PackageIdentifier, IsTheProjectsOrMadeOfPublisherAndName) {
     }
 }
 
+// Publisher and name are in the package's code page; the identifier is UTF-8
+// and cut after whole characters (fuzz_metadata: a 1252 name gave raw bytes).
+TEST(PackageIdentifier, IsUtf8OfTheCodePagesNames) {
+    struct CodePageCase { unsigned codePage; std::string publisher, name, id; };
+    const std::string e = "\xC3\xA9";
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += e;
+    const CodePageCase cases[] = {
+        {1252, "Pavo", "Caf\xE9", "Pavo.Caf" + e},
+        {1252, "\x80uro", "Tool", "\xE2\x82\xAC" "uro.Tool"},
+        {65001, "Pavo", "Caf" + e, "Pavo.Caf" + e},
+        {65001, "Pavo", many, "Pavo." + many.substr(0, 64)},
+        {65001, "Pavo", std::string(31, 'a') + e + "b", "Pavo." + std::string(31, 'a') + e},
+    };
+    for (const CodePageCase& c : cases) {
+        Project p;
+        p.codePage = c.codePage;
+        p.software.publisher = c.publisher;
+        p.languages.resize(1);
+        p.languages[0].block.productName = c.name;
+        std::string id = packageIdentifier(p);
+        EXPECT_EQ(id, c.id) << c.name;
+        EXPECT_TRUE(validPackageId(id)) << id;
+    }
+}
+
 }  // namespace
