@@ -11,7 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-$root/build/fault-sweep}
 shift || true
 pavo=$root/build/native/tool/pavo
-runtime=$root/build/win32/runtime/setup_bzip2.exe
+# The runtime that decodes every method, whatever the project mixes.
+runtime=$root/build/win32/runtime/setup_mixed.exe
 uninstaller=$root/build/win32/uninstaller/uninstaller.exe
 for f in "$pavo" "$runtime" "$uninstaller"; do
   [ -f "$f" ] || { echo "fault-sweep: $f is missing (bash scripts/build.sh)" >&2; exit 2; }

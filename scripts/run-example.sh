@@ -13,8 +13,8 @@ bash "$root/scripts/build.sh"
 out="$root/build/example"
 mkdir -p "$out"
 pavo="$root/build/native/tool/pavo"
-"$pavo" build "$root/examples/example-product/pavo.toml" --silent \
-    --runtime "$root/build/win32/runtime/setup_bzip2.exe" -o "$out/setup.exe"
+# The build tree's pavo takes the runtime its streams need from build/win32.
+"$pavo" build "$root/examples/example-product/pavo.toml" --silent -o "$out/setup.exe"
 "$pavo" verify "$out/setup.exe"
 
 export PAVO_WINE_DIR="$root/build/wine"
@@ -63,8 +63,7 @@ if [ -d "$installed" ]; then echo "left behind:"; (cd "$installed" && find . | s
 [ "$code" = 0 ]
 
 # The wizard: built as the project says, walked by the driver, each page saved.
-"$pavo" build -q "$root/examples/example-product/pavo.toml" \
-    --runtime "$root/build/win32/runtime/setup_bzip2.exe" -o "$out/setup-wizard.exe"
+"$pavo" build -q "$root/examples/example-product/pavo.toml" -o "$out/setup-wizard.exe"
 winpath() { echo "Z:$1" | tr / '\\'; }
 shots=$(mktemp -d "$out/.shots.XXXXXX")
 rm -f "$out"/wizard-*.png

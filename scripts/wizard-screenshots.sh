@@ -16,7 +16,8 @@ size=${3:-1024x768}
 dpi=${4:-96}
 case $dpi in *[!0-9]*|'') echo "wizard-screenshots: DPI must be a number" >&2; exit 2 ;; esac
 pavo=$root/build/native/tool/pavo
-runtime=$root/build/win32/runtime/setup_bzip2.exe
+# The runtime that decodes every method, whatever the project mixes.
+runtime=$root/build/win32/runtime/setup_mixed.exe
 shooter=$root/build/win32/tests/e2e/wizard/wizard_screenshot.exe
 for f in "$pavo" "$runtime" "$shooter"; do
   [ -x "$f" ] || [ -f "$f" ] || { echo "missing $f: run scripts/build.sh" >&2; exit 1; }
