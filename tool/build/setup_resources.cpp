@@ -55,6 +55,12 @@ Bytes withProjectResources(const Bytes& image, const Project& p, ProgramRole rol
     ManifestPlan plan;
     plan.executionLevel = EXECUTION_LEVELS[p.target.scope];
     plan.windowsSettings = defaultWindowsSettings();
+    // The modern theme's wizard scales itself with the monitor's DPI: Windows must not stretch it.
+    if (p.modernTheme && role == ProgramRole::SETUP)
+        plan.windowsSettings.insert(plan.windowsSettings.end(),
+                                    {{"dpiAware", "http://schemas.microsoft.com/SMI/2005/WindowsSettings", "true/pm"},
+                                     {"dpiAwareness", "http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+                                      "PerMonitorV2, PerMonitor"}});
     std::string xml;
     if (!buildManifest(std::string(manifest->data.begin(), manifest->data.end()), plan, xml, why)) return fail(why);
     manifest->data.assign(xml.begin(), xml.end());
