@@ -129,15 +129,19 @@ TEST(ThemeCaptions, ModernNamesBrowseAndFinishClassicKeepsItsOwn) {
         SCOPED_TRACE(c.preview);
         Installer setup;
         ASSERT_TRUE(setup.start(hostToWine(std::string(THEME_PREVIEW_DIR) + "/example-" + c.preview + ".exe")));
-        ASSERT_TRUE(waitFor([&] { return setup.control(c.id); }, 10000));
-        wchar_t text[64] = {};
-        GetWindowTextW(setup.control(c.id), text, 64);
-        std::wstring shown(text);
-        shown.erase(std::remove(shown.begin(), shown.end(), L'&'), shown.end());
+        std::wstring shown;
+        // The bar's buttons exist before the page names them: wait for the caption, then say what it is.
+        waitFor([&]() -> HWND {
+            wchar_t text[64] = {};
+            HWND control = setup.control(c.id);
+            if (control) GetWindowTextW(control, text, 64);
+            shown = text;
+            shown.erase(std::remove(shown.begin(), shown.end(), L'&'), shown.end());
+            return shown == c.caption && setup.control(1000) ? control : nullptr;
+        }, 10000);
         EXPECT_TRUE(shown == c.caption) << "control " << c.id << " reads " << std::string(shown.begin(), shown.end());
-        HWND back = setup.control(1045);
-        ASSERT_TRUE(back);
-        EXPECT_EQ(c.backVisible, IsWindowVisible(back) ? 1 : 0);
+        HWND back = setup.control(1045);   // the driver finds shown controls only
+        EXPECT_EQ(c.backVisible, back && IsWindowVisible(back) ? 1 : 0);
         setup.kill();
         setup.finish("preview");
     }
