@@ -62,6 +62,10 @@ enum ButtonText {
     CAPTION_OK = 4,
     CAPTION_CANCEL = 5,
     CAPTION_RESTART = 6,
+    // Optional, after the slots every package has: a package without them
+    // shows "..." on the browse button and Exit, Back greyed, on the finish page.
+    CAPTION_BROWSE = 7,
+    CAPTION_FINISH = 8,
 };
 
 // Page texts the runtime reads by slot beyond title and subtitle.

@@ -12,11 +12,13 @@ namespace {
 
 const char* const EXECUTION_LEVELS[] = {"requireAdministrator", "asInvoker", "highestAvailable"};
 
-// The manifest's settings of this project. dpiAware stays off until a
-// project key asks for it.
-ManifestSettings manifestSettings(const Project& p) {
+// The manifest's settings of this project: the UTF-8 code page for a UTF-8
+// package; the modern theme's wizard scales itself with the monitor's DPI, so
+// Windows must not stretch it (the uninstaller's dialogs are scaled by Windows).
+ManifestSettings manifestSettings(const Project& p, ProgramRole role) {
     ManifestSettings s;
     s.utf8 = p.utf8();
+    s.dpiAware = p.modernTheme && role == ProgramRole::SETUP;
     return s;
 }
 
@@ -62,7 +64,7 @@ Bytes withProjectResources(const Bytes& image, const Project& p, ProgramRole rol
     if (manifest == rs.end()) return fail("a program without a manifest");
     ManifestPlan plan;
     plan.executionLevel = EXECUTION_LEVELS[p.target.scope];
-    plan.windowsSettings = windowsSettingsFor(manifestSettings(p));
+    plan.windowsSettings = windowsSettingsFor(manifestSettings(p, role));
     std::string xml;
     if (!buildManifest(std::string(manifest->data.begin(), manifest->data.end()), plan, xml, why)) return fail(why);
     manifest->data.assign(xml.begin(), xml.end());

@@ -193,6 +193,15 @@ void modernTexts(std::vector<std::vector<std::string>>& groups, const std::strin
         for (std::string& text : group)
             for (size_t at = text.find("'" + next + "'"); !next.empty() && at != std::string::npos; at = text.find("'" + next + "'"))
                 text.replace(at, next.size() + 2, next);
+    // The browse button's and the finish page's last button's captions, which older packages do not carry.
+    static const char* const captions[][3] = {
+        {"en", "Browse\xE2\x80\xA6", "Finish"},        {"de", "Durchsuchen\xE2\x80\xA6", "Fertig stellen"},
+        {"fr", "Parcourir\xE2\x80\xA6", "Terminer"},   {"es", "Examinar\xE2\x80\xA6", "Finalizar"},
+        {"it", "Sfoglia\xE2\x80\xA6", "Fine"},         {"nl", "Bladeren\xE2\x80\xA6", "Voltooien"},
+        {"pt", "Procurar\xE2\x80\xA6", "Concluir"}};
+    std::vector<std::string>& buttons = groups[GROUP_BUTTONS];
+    for (const auto& c : captions)
+        if (locale == c[0] && buttons.size() == CAPTION_BROWSE) buttons.insert(buttons.end(), {c[1], c[2]});
     // The subtitle, which no header shows on this side-panel page, becomes its heading.
     std::vector<std::string>& finish = groups[GROUP_FINISH];
     if (finish.size() > 2 && !finish[1].empty())

@@ -111,7 +111,8 @@ INT_PTR onInit(HWND page, WPARAM wParam, LPARAM lParam) {
     SetDlgItemTextA(page, ID_NEEDED_LABEL, getText(GROUP_DIRECTORY, DIRECTORY_NEEDED));
     SetDlgItemTextA(page, ID_AVAILABLE_LABEL, getText(GROUP_DIRECTORY, DIRECTORY_AVAILABLE));
     showDiskSpace(page);
-    SetDlgItemTextA(page, ID_BROWSE, "...");
+    const char* browse = getText(GROUP_BUTTONS, CAPTION_BROWSE);
+    SetDlgItemTextA(page, ID_BROWSE, browse[0] ? browse : "...");
     if (!(packageState().currentLanguageBlock[lang::OPTIONS] & OPTION_CHANGE_DESTINATION)) {
         SendMessageA(edit, EM_SETREADONLY, TRUE, 0);
         EnableWindow(GetDlgItem(page, ID_BROWSE), FALSE);

@@ -84,6 +84,11 @@ INT_PTR onInit(HWND page, WPARAM wParam, LPARAM lParam) {
     if (getText(GROUP_FINISH, FINISH_ALWAYS_RESTART)[0]) requireRestart();
     if (runOutcome().installResult == 0 && itemWasDenied()) failInstallation(MSG_ACCESS_DENIED, nullptr);
     initPage(page, wParam, lParam, BUTTON_EXIT | EXIT_UNCONFIRMED, BUTTON_EXIT);
+    // A package that names the last button Finish has no way back to offer.
+    if (getText(GROUP_BUTTONS, CAPTION_FINISH)[0]) {
+        setButtonCaption(BUTTON_EXIT, CAPTION_FINISH);
+        ShowWindow(GetDlgItem(wizard.buttonBar, ID_BACK), SW_HIDE);
+    }
     renderInto(page, ID_BODY_FOURTH, "");
     showControl(page, ID_VIEW, false);
     CheckDlgButton(page, ID_LAUNCH, ownWizard().launchAtEnd ? BST_CHECKED : BST_UNCHECKED);

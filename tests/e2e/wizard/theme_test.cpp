@@ -3,6 +3,7 @@
 // classic theme, keeps each control inside its panel, apart from the others
 // and tall enough for a line of text.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include "tests/e2e/wizard/wizard_package.h"
 
@@ -113,6 +114,37 @@ TEST(WizardAtDpi, WindowedSizeFollowsTheDisplay) {
     EXPECT_LE(button.right, bar.right) << "and stay on their bar";
     setup.kill();
     setup.finish("wizard");
+}
+
+// The modern theme's own captions: "Browse…" on the browse button and Finish,
+// Back hidden, on the finish page; the classic package keeps "..." and Exit
+// with Back shown and greyed.
+TEST(ThemeCaptions, ModernNamesBrowseAndFinishClassicKeepsItsOwn) {
+    struct Case { const char* preview; int id; const wchar_t* caption; int backVisible; };
+    const Case cases[] = {
+        {"modern-directory", 1005, L"Browse\u2026", 1}, {"modern-finish", IDCANCEL, L"Finish", 0},
+        {"classic-directory", 1005, L"...", 1},          {"classic-finish", IDCANCEL, L"Exit", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preview);
+        Installer setup;
+        ASSERT_TRUE(setup.start(hostToWine(std::string(THEME_PREVIEW_DIR) + "/example-" + c.preview + ".exe")));
+        std::wstring shown;
+        // The bar's buttons exist before the page names them: wait for the caption, then say what it is.
+        waitFor([&]() -> HWND {
+            wchar_t text[64] = {};
+            HWND control = setup.control(c.id);
+            if (control) GetWindowTextW(control, text, 64);
+            shown = text;
+            shown.erase(std::remove(shown.begin(), shown.end(), L'&'), shown.end());
+            return shown == c.caption && setup.control(1000) ? control : nullptr;
+        }, 10000);
+        EXPECT_TRUE(shown == c.caption) << "control " << c.id << " reads " << std::string(shown.begin(), shown.end());
+        HWND back = setup.control(1045);   // the driver finds shown controls only
+        EXPECT_EQ(c.backVisible, back && IsWindowVisible(back) ? 1 : 0);
+        setup.kill();
+        setup.finish("preview");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Example, DefaultTheme,

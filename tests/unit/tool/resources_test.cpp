@@ -321,3 +321,24 @@ TEST(ProgramResources, VersionTextsToNumbers) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(c.parts[i], parts[i]) << c.text << " part " << i;
     }
 }
+
+// The modern theme's setup declares per-monitor DPI awareness (the wizard scales
+// itself); a classic setup's manifest stays without it.
+TEST(ProgramResources, OnlyTheModernThemeDeclaresDpiAwareness) {
+    fs::path dir = scratchFolder();
+    for (const char* theme : {"classic", "modern"}) {
+        writeFile(dir / "p.toml", std::string("[product]\nname = \"P\"\n[appearance]\ntheme = \"") + theme + "\"\n");
+        RunResult r = runPavo("build -q --no-uninstaller " + quoted(dir / "p.toml") + " --runtime " +
+                                  quoted(fakeRuntime(dir)) + " -o " + quoted(dir / "setup.exe"), dir);
+        ASSERT_EQ(0, r.code) << r.err;
+        const Resource* manifest = find(resourcesOf(runtimePart(dir / "setup.exe")), RT_MANIFEST_TYPE);
+        ASSERT_NE(nullptr, manifest);
+        std::string xml(manifest->data.begin(), manifest->data.end());
+        bool modern = std::string(theme) == "modern";
+        for (const char* part : {"<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>",
+                                 "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                                 "PerMonitorV2, PerMonitor</dpiAwareness>"})
+            EXPECT_EQ(modern, xml.find(part) != std::string::npos) << theme << ": " << part << "\n" << xml;
+        EXPECT_NE(std::string::npos, xml.find(">true</longPathAware>")) << theme;
+    }
+}
