@@ -80,9 +80,12 @@ TEST_P(DefaultTheme, EveryControlFitsItsPanel) {
 // and 192): its stored 96-DPI size times the DPI's factor, within 2 %.
 TEST(WizardAtDpi, WindowedSizeFollowsTheDisplay) {
     HDC screen = GetDC(nullptr);
-    double factor = GetDeviceCaps(screen, LOGPIXELSY) / 96.0;
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    double factor = dpi / 96.0;
     ReleaseDC(nullptr, screen);
-    std::string dir = caseFolder(WIZARD_WORK_DIR);
+    // The DPIs run at once, in sessions of their own, so each has its folder.
+    std::string root = std::string(WIZARD_WORK_DIR) + "/" + std::to_string(dpi);
+    std::string dir = caseFolder(root.c_str());
     WizardPackage p;
     p.destination = dir + "\\App";
     std::string exe = dir + "\\setup.exe";
