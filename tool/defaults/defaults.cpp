@@ -134,9 +134,10 @@ PageLayoutSpec modernLayout(int type, int w, int h, int bar) {
         break;
     case 3:
         l.pageControls = {richText(1000, 24, 14, r, 62),
-                          makeControl(KIND_EDIT, 1004, CHILD | ws::TABSTOP | ws::ES_AUTOHSCROLL, 24, 70, r - 40, 93,
+                          makeControl(KIND_EDIT, 1004, CHILD | ws::TABSTOP | ws::ES_AUTOHSCROLL, 24, 70, r - 83, 93,
                                       ws::EX_CLIENTEDGE),
-                          makeControl(3, 1005, CHILD | ws::TABSTOP | ws::BS_PUSHBUTTON, r - 32, 70, r, 93),
+                          // A standard 75-pixel button: it says "Browse…" in this theme.
+                          makeControl(3, 1005, CHILD | ws::TABSTOP | ws::BS_PUSHBUTTON, r - 75, 70, r, 93),
                           staticText(1017, 24, 110, 224, 126), staticText(1016, 224, 110, 344, 126, ws::SS_RIGHT),
                           staticText(1018, 24, 130, 224, 146), staticText(1019, 224, 130, 344, 146, ws::SS_RIGHT),
                           richText(1001, 24, 160, r, 184), richText(1002, 24, 188, r, 212),
