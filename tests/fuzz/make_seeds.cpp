@@ -70,31 +70,31 @@ LanguageBlockSpec fullLanguage() {
 }
 
 Bytes productTarget() {
-    ProductTargetSpec spec;
-    spec.scope = SCOPE_USER;
-    spec.architecture = ARCH_X64;
-    auto value = [&spec](uint32_t type, const char* name, Bytes data) {
+    ProductTargetSpec target;
+    target.scope = SCOPE_USER;
+    target.architecture = ARCH_X64;
+    auto value = [&target](uint32_t type, const char* name, Bytes data) {
         RegistryValueSpec v;
         v.key = "Software\\Vendor\\Product";
         v.name = name;
         v.type = type;
         v.data = data;
-        v.uninstall = uint32_t(spec.values.size() % 3);
-        spec.values.push_back(v);
+        v.uninstall = uint32_t(target.values.size() % 3);
+        target.values.push_back(v);
     };
     value(VALUE_STRING, "", bytesOf(std::string("#InstallDir#\\app.exe") + '\0'));
     value(VALUE_NUMBER, "Count", Bytes{7, 0, 0, 0});
     value(VALUE_BINARY, "Blob", Bytes{1, 2, 3});
     value(VALUE_MULTI_STRING, "List", Bytes{'a', 0, 'b', 0, 0});
-    return buildProductTarget(spec);
+    return buildProductTarget(target);
 }
 
 Bytes softwareEntry() {
-    SoftwareEntrySpec spec;
-    spec.values = {{SOFTWARE_TEXT, "Publisher", "Pavo", 0}, {SOFTWARE_PATH, "InstallLocation", "#InstallDir#", 0},
+    SoftwareEntrySpec entry;
+    entry.values = {{SOFTWARE_TEXT, "Publisher", "Pavo", 0}, {SOFTWARE_PATH, "InstallLocation", "#InstallDir#", 0},
                    {SOFTWARE_COMMAND, "QuietUninstallString", " /Q", 0}, {SOFTWARE_SIZE, "EstimatedSize", "", 0},
                    {SOFTWARE_NUMBER, "NoModify", "", 1}};
-    return buildSoftwareEntry(spec);
+    return buildSoftwareEntry(entry);
 }
 
 Bytes registryList() {

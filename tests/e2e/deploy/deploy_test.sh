@@ -11,38 +11,8 @@ pavo=$1 source=$2 work=$3
 [ -x "$pavo" ] || { echo "no native pavo at $pavo (scripts/build.sh builds it)"; exit 77; }
 command -v osslsigncode > /dev/null && command -v openssl > /dev/null ||
   { echo "osslsigncode and openssl are needed (scripts/setup-deps.sh)"; exit 77; }
-session=${PAVO_WINE_DIR:-$source/build/wine}
-template="$session/template"
-[ -f "$template/.pavo-ready" ] || template="$session/prefix"
-if [ ! -f "$session/env" ] || [ ! -f "$template/.pavo-ready" ]; then
-  echo "no Wine session in $session (scripts/wine-session.sh start)"; exit 125
-fi
-. "$session/env"
-rm -rf "$work"
-mkdir -p "$work"
-fail() { echo "FAIL: $*"; exit 1; }
+. "$source/tests/support/prefix_copy.sh"
 
-# Its own copy of the prefix and its own server, stopped however the run ends.
-cp -a "$template" "$work/prefix"
-[ -z "$(find "$work/prefix/drive_c/users" -type l | head -1)" ] || fail "the prefix's user folders link out of it"
-export WINEPREFIX="$work/prefix"
-trap 'wineserver -k > /dev/null 2>&1' EXIT
-trap 'exit 143' TERM INT
-wineserver -p < /dev/null > /dev/null 2>&1
-wine cmd /c exit < /dev/null > /dev/null 2>&1
-drive_c="$WINEPREFIX/drive_c"
-
-# A command line exactly as written: wine would quote its arguments again, so
-# the line goes through a batch file. Prints the exit code (0-255).
-run() {
-  printf '@%s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$1" > "$work/run.bat"
-  wine cmd /c "$(winepath -w "$work/run.bat")" < /dev/null > /dev/null 2>&1
-  echo $?
-}
-# One registry value's data, as reg prints it.
-value() {
-  wine reg query "$1" /v "$2" 2> /dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
-}
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pavo Example'
 
 echo "== the example, unattended, into a folder of the command line, with a log"

@@ -10,24 +10,7 @@ set -uo pipefail
 pavo=$1 source=$2 work=$3
 [ -x "$pavo" ] || { echo "no native pavo at $pavo (scripts/build.sh builds it)"; exit 77; }
 python3 -c 'import yaml' 2> /dev/null || { echo "python3-yaml is needed"; exit 77; }
-session=${PAVO_WINE_DIR:-$source/build/wine}
-template="$session/template"
-[ -f "$template/.pavo-ready" ] || template="$session/prefix"
-if [ ! -f "$session/env" ] || [ ! -f "$template/.pavo-ready" ]; then
-  echo "no Wine session in $session (scripts/wine-session.sh start)"; exit 125
-fi
-. "$session/env"
-rm -rf "$work"
-mkdir -p "$work"
-fail() { echo "FAIL: $*"; exit 1; }
-
-cp -a "$template" "$work/prefix"
-export WINEPREFIX="$work/prefix"
-trap 'wineserver -k > /dev/null 2>&1' EXIT
-trap 'exit 143' TERM INT
-wineserver -p < /dev/null > /dev/null 2>&1
-wine cmd /c exit < /dev/null > /dev/null 2>&1
-drive_c="$WINEPREFIX/drive_c"
+. "$source/tests/support/prefix_copy.sh"
 
 # A command line exactly as written, through a batch file; prints the whole
 # exit code (the host would see only its low 8 bits).
@@ -35,9 +18,6 @@ run() {
   printf '@%s\r\n@echo %%ERRORLEVEL%%> "%s"\r\n' "$1" "$(winepath -w "$work/code.txt")" > "$work/run.bat"
   wine cmd /c "$(winepath -w "$work/run.bat")" < /dev/null > /dev/null 2>&1
   tr -d '\r\n ' < "$work/code.txt"
-}
-value() {
-  wine reg query "$1" /v "$2" 2> /dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 
 "$pavo" build "$source/examples/example-product/pavo.toml" -o "$work/setup.exe" -q --metadata "$work/metadata" ||
